@@ -1,0 +1,49 @@
+#pragma once
+// Audio sources and clips. With no audio device the sources keep their state
+// (what plays, for how long) and stay silent.
+#include <memory>
+#include <string>
+
+#include "engine/node.h"
+
+namespace eng {
+
+// A sound file from assets/ (.wav or .ogg), loaded on first use.
+struct AudioClip {
+  std::string path;
+  double length = 0;  // seconds; filled when loaded (or estimated headless)
+  bool operator==(const AudioClip&) const = default;
+};
+
+class AudioSource : public Component {
+ public:
+  float volume = 1;   // 0..1
+  bool loop = false;  // for the source's own clip (music)
+  bool isMusic = false;  // music source: one stream at a time
+  AudioClip clip;
+
+  void SetVolume(float v);
+  // Plays the source's own clip from the beginning.
+  void Play();
+  void Stop();
+  // Mixes the clip in on top of whatever plays; the source's clip is untouched.
+  void PlayOneShot(const AudioClip& c);
+  bool IsPlaying() const;
+  void Update() override;
+  void OnDestroy() override;
+  int OneShotsStarted() const { return oneShots_; }  // for tests
+
+ private:
+  double playStarted_ = -1;  // unscaled time the own clip started; -1 stopped
+  int oneShots_ = 0;
+  int channelGroup_ = -1;
+};
+
+// The audio device; opened once by the window or headless runner.
+namespace audio {
+bool Open();          // false (and one log line) when there is no device
+void Close();
+bool Available();
+}  // namespace audio
+
+}  // namespace eng

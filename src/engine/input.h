@@ -1,0 +1,54 @@
+#pragma once
+// Keyboard, gamepad and named inputs. Keys are named like SDL's key names
+// ("Escape", "Left", "Right", "Space", "A", "Return"...). Named axes and
+// buttons ("Horizontal1", "Fire1", "Flash1", "Horizontal2", ...) are bound to
+// keys and gamepads.
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace eng {
+
+class Input {
+ public:
+  Input();
+  // Frame boundary: keys pressed/released this frame become "last frame".
+  void BeginFrame();
+
+  // Raw key events (from the window or an input script).
+  void KeyDown(const std::string& key);
+  void KeyUp(const std::string& key);
+  bool GetKey(const std::string& key) const;       // held
+  bool GetKeyDown(const std::string& key) const;   // went down this frame
+  bool GetKeyUp(const std::string& key) const;     // went up this frame
+
+  // Gamepads by index: axis value -1..1 and buttons.
+  void SetPadAxis(int pad, int axis, float value);
+  void SetPadButton(int pad, const std::string& button, bool down);
+  void PadRemoved(int pad);
+
+  // Named inputs.
+  float GetAxisRaw(const std::string& name) const;       // -1, 0 or 1 for keys; stick value for pads
+  bool GetButtonDown(const std::string& name) const;     // went down this frame
+  bool GetButton(const std::string& name) const;
+
+  struct AxisBinding { std::string negativeKey, positiveKey; int pad = -1; int padAxis = 0; };
+  struct ButtonBinding { std::vector<std::string> keys; int pad = -1; std::string padButton; };
+  void BindAxis(const std::string& name, std::vector<AxisBinding> b) { axes_[name] = std::move(b); }
+  void BindButton(const std::string& name, ButtonBinding b) { buttons_[name] = std::move(b); }
+
+  // Focus lost: every key and pad button lifts.
+  void ReleaseAll();
+
+ private:
+  bool PadButtonHeld(int pad, const std::string& b) const;
+  bool PadButtonDown(int pad, const std::string& b) const;
+  std::set<std::string> held_, down_, up_;
+  std::map<int, std::map<int, float>> padAxes_;
+  std::map<int, std::set<std::string>> padHeld_, padDown_;
+  std::map<std::string, std::vector<AxisBinding>> axes_;
+  std::map<std::string, ButtonBinding> buttons_;
+};
+
+}  // namespace eng

@@ -1,0 +1,113 @@
+#pragma once
+// The drawing layer draws widgets by type; they hold data and logic only.
+// User-interface widgets on the screen-space canvas (1080x1920, origin at the
+// centre, y up). A widget's node position is in canvas pixels; its node scale
+// and rotation apply (player 1's texts are turned 180 degrees to face player 1).
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/math.h"
+#include "engine/node.h"
+#include "engine/render.h"
+
+namespace eng {
+
+// Every widget has a rectangle centred on its node.
+class Widget : public Component {
+ public:
+  Vec2 size{100, 100};  // canvas pixels
+  int order = 0;        // among siblings; children draw after their parent
+  // Is a canvas point inside the rectangle (taking the node's transform)?
+  bool Contains(Vec2 canvasPoint) const;
+};
+
+// A plain rectangle, possibly with a picture; groups other widgets.
+class Panel : public Widget {
+ public:
+  Color color{0, 0, 0, 0};
+  Sprite sprite;
+};
+
+class Image : public Widget {
+ public:
+  enum class Fill { None, Radial };
+  Sprite sprite;
+  Color color{};
+  Fill fillMethod = Fill::None;
+  void SetFill(float f) { fillAmount_ = f < 0 ? 0 : (f > 1 ? 1 : f); }
+  float FillAmount() const { return fillAmount_; }
+
+ private:
+  float fillAmount_ = 1;
+};
+
+class Text : public Widget {
+ public:
+  int fontSize = 48;
+  Color color{};
+  int align = 0;  // -1 left, 0 centre, 1 right
+  bool bold = false;
+  const std::string& Value() const { return value_; }
+  // Traced as a "text" event when the value changes.
+  void SetText(const std::string& v);
+
+ private:
+  std::string value_;
+};
+
+class Button : public Widget {
+ public:
+  Sprite sprite;
+  Color color{};
+  Color disabledTint{0.45f, 0.45f, 0.45f, 0.6f};
+  std::string label;  // optional text drawn on the button
+  int labelSize = 44;
+  Color labelColor{};
+  bool interactable = true;
+  std::function<void()> onClick;
+  std::function<void()> onPointerEnter;
+  std::function<void()> onPointerExit;
+  int PointersInside() const { return inside_; }
+
+ private:
+  friend class UiSystem;
+  int inside_ = 0;
+};
+
+// Routes pointers to buttons. A pointer is a touch or a held mouse button:
+// pressing on a button enters it, lifting or sliding off exits it; a lift still
+// inside an interactable button clicks it. Several pointers work at once.
+class UiSystem {
+ public:
+  explicit UiSystem(Engine& e) : engine_(e) {}
+  // By canvas position (window input).
+  void PointerDown(int id, Vec2 canvasPos);
+  void PointerMove(int id, Vec2 canvasPos);
+  void PointerUp(int id, Vec2 canvasPos);
+  // Straight onto a button node (input scripts). Returns false when no such
+  // active button exists.
+  bool PointerDownOn(int id, const std::string& buttonName);
+  bool PointerUpOn(int id);
+  // Every pointer lifts without clicking (focus lost, scene change).
+  void ReleaseAll();
+  // The topmost active button under the point, if any.
+  Button* HitTest(Vec2 canvasPos) const;
+  Button* FindButton(const std::string& name) const;
+  // Called by the engine when nodes go away.
+  void Forget(Node* n);
+  int ActivePointers() const { return int(pointers_.size()); }
+
+ private:
+  struct PointerState {
+    Node* over = nullptr;  // button node the pointer is inside, if any
+    Vec2 pos{};
+  };
+  void Enter(PointerState& p, Button* b);
+  void Exit(PointerState& p);
+  Engine& engine_;
+  std::map<int, PointerState> pointers_;
+};
+
+}  // namespace eng

@@ -1,0 +1,57 @@
+#pragma once
+// The advertising service. Our own implementation shows house ads drawn in the
+// game: an interstitial is a full-screen card with a close button "AdClose"; a
+// rewarded ad is a card with a 5 s countdown (unscaled time) and a skip button
+// "AdSkip". A load takes 1 s of unscaled time; with fill off nothing ever loads.
+// Every request, show and outcome is traced as an "ad" event.
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace eng { class Engine; }
+
+namespace plat {
+
+class AdService {
+ public:
+  static bool IsInitialized();
+  static void Initialize();
+  static void SetFill(bool fill);  // --ads house (true) | none (false)
+
+  static void LoadInterstitial();
+  static bool IsInterstitialReady();
+  static void ShowInterstitial();
+  static void LoadRewarded();
+  static bool IsRewardedReady();
+  static void ShowRewarded();
+  static bool IsShowing();
+
+  using RewardHandler = std::function<void(const std::string& network, const std::string& location)>;
+  static int AddRewardedCompleted(RewardHandler h);
+  static int AddRewardedSkipped(RewardHandler h);
+  static void Remove(int id);
+
+  // Advances loads and the shown card; called once per frame by the runner.
+  static void Tick(eng::Engine& e);
+  static void Reset();  // tests
+};
+
+// One interstitial ad object of an ad unit (for the screen ad loader).
+class InterstitialAd {
+ public:
+  explicit InterstitialAd(std::string unitId);
+  ~InterstitialAd();
+  void Load();  // with an empty request
+  bool IsLoaded() const;
+  void Show();
+  std::function<void()> onClosed;
+  std::function<void()> onLoaded;
+  const std::string& UnitId() const { return unit_; }
+  struct State;
+
+ private:
+  std::string unit_;
+  std::shared_ptr<State> state_;
+};
+
+}  // namespace plat

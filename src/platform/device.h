@@ -1,0 +1,26 @@
+#pragma once
+// Device services: language, build flag, opening an address, quitting.
+#include <string>
+
+namespace plat {
+
+// The device's language as a name: "Korean", "English", ... (from SDL's
+// preferred locales; --lang overrides it).
+std::string SystemLanguage();
+void OverrideSystemLanguage(const std::string& lang);  // "" clears the override
+
+// On in Debug builds.
+bool IsDevelopmentBuild();
+
+// Opens the address in the system (logged and traced; not opened headless).
+void OpenAddress(const std::string& url);
+
+// Asks the game to quit at the end of the frame.
+void Quit();
+
+// Installed-app query: from --installed-apps and from the file
+// installed-apps.txt (one identifier a line) in the data folder.
+void SetInstalledApps(const std::string& commaSeparated);
+bool IsAppInstalled(const std::string& id);
+
+}  // namespace plat

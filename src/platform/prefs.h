@@ -1,0 +1,47 @@
+#pragma once
+// Saved preferences. The guarded store keeps typed values (integer, text) in a
+// SQLite database in the data folder, each with a keyed MAC; a value whose MAC
+// fails is reported to the alteration listeners and reads as absent. The plain
+// store sits beside it without a MAC. Every write is durable before it returns
+// and is traced as a "pref" event.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace plat {
+
+// The data folder (set once at start from --data-dir or the per-user default).
+void SetDataDir(const std::string& dir);
+const std::string& DataDir();
+
+class PrefStore;
+
+class GuardedPrefs {
+ public:
+  static int GetInt(const std::string& key, int defaultValue);
+  static std::string GetString(const std::string& key, const std::string& defaultValue);
+  static void SetInt(const std::string& key, int value);
+  static void SetString(const std::string& key, const std::string& value);
+  static bool HasKey(const std::string& key);
+  static void DeleteKey(const std::string& key);
+  // Called with the key when a saved value fails its check.
+  using AlterationListener = std::function<void(const std::string& key)>;
+  static int AddAlterationListener(AlterationListener l);
+  static void RemoveAlterationListener(int id);
+  // Closes the database (the next call opens it again, from DataDir()).
+  static void Reset();
+};
+
+class PlainPrefs {
+ public:
+  static std::string GetString(const std::string& key, const std::string& defaultValue);
+  static void SetString(const std::string& key, const std::string& value);
+  static int GetInt(const std::string& key, int defaultValue);
+  static void SetInt(const std::string& key, int value);
+  static bool HasKey(const std::string& key);
+  static void Reset();
+};
+
+}  // namespace plat
