@@ -1,0 +1,29 @@
+#pragma once
+// What the command line asked for.
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace eng { class Engine; }
+
+struct RunOptions {
+  bool headless = false;
+  std::string scene = "Main";
+  int64_t frames = -1;  // -1: until quit
+  uint64_t seed = 1;
+  int fps = 60;
+  std::string inputFile;
+  std::string traceFile;
+  std::string dataDir;        // empty: the per-user data folder
+  std::string lang;           // empty: the device's language
+  std::string ads = "house";  // house | none
+  std::string installedApps;  // comma separated ids
+  std::vector<std::pair<int64_t, std::string>> screenshots;  // frame, png path
+};
+
+// Platform services set-up from the options (data folder, language, ads,
+// installed apps). Returns false with a message when the set-up cannot be done.
+bool SetUpPlatform(const RunOptions& o, std::string* error);
+// Once per frame, after the engine's frame: ad loads and cards.
+void TickPlatform(eng::Engine& e);
