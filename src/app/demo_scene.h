@@ -1,0 +1,3 @@
+#pragma once
+// A small scene that shows the loop and the drawing layer: registered as "Demo".
+void RegisterDemoScene();
