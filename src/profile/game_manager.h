@@ -1,0 +1,63 @@
+#pragma once
+// The player's profile: gold, best score, owned skins, language, the skin of
+// each seat and the sound switches. Created on first touch, loaded from the
+// guarded store at once, and every change is written straight back.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/guarded.h"
+#include "profile/game_consts.h"
+
+class GameManager {
+ public:
+  static GameManager& Instance();  // created (and loaded) on first touch
+
+  const std::string& GameLanguage() const { return mGameLanguage; }
+  int HighScore() const { return mHighScore.Get(); }
+  int Gold() const { return mGold.Get(); }
+  std::vector<std::string>& SkinUnlock() { return mSkinUnlock; }  // the live list
+  SkinList PlayerSkin() const { return mPlayerSkin; }
+  SkinList Player1Skin() const { return mPlayer1Skin; }
+  SkinList Player2Skin() const { return mPlayer2Skin; }
+
+  bool BgmOn = true;
+  bool SfxOn = true;
+
+  // "Default" is resolved from the device language; the result is saved.
+  void SetLanguage(std::string language);
+  // Seat 0: single play, 1 and 2: the two seats of a shared match; others ignored.
+  void SetPlayerSkin(int playerNumber, SkinList skin);
+  void SetHighScore(int score);  // raises only
+  void AddGold(int gold);
+  void UseGold(int gold);        // may go below zero: callers check the price
+  void GetSkin(SkinList skin);   // owns it, paying its price if new
+  bool IsAppInstalled(const std::string& bundleID);
+  void ShowInterstitial();
+  void UnlockScoreAchievement();
+  void UnlockAchievement(const std::string& achId);
+
+  // Drops the singleton so the next Instance() loads afresh (tests only).
+  static void ResetInstanceForTest();
+
+  ~GameManager();
+  GameManager(const GameManager&) = delete;
+  GameManager& operator=(const GameManager&) = delete;
+
+ private:
+  GameManager();
+  void SaveSkinData();
+  void OnCheatingDetected();
+
+  static std::unique_ptr<GameManager> sInstance;
+
+  SkinList mPlayerSkin = SkinList::Basic;
+  SkinList mPlayer1Skin = SkinList::Basic;
+  SkinList mPlayer2Skin = SkinList::Basic;
+  plat::GuardedInt mHighScore;
+  plat::GuardedInt mGold;
+  std::vector<std::string> mSkinUnlock;
+  std::string mGameLanguage;
+  int alterationListener_ = -1;
+  int tamperListener_ = -1;
+};

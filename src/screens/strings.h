@@ -1,0 +1,39 @@
+#pragma once
+// Interface texts in Korean and English, read afresh on every access (Korean
+// when the profile's language is exactly "Korean"), and the saved-key and
+// partner-app constants.
+#include <string>
+
+class Strings {
+ public:
+  static std::string GoldGained();  // begins with a blank: follows a number
+  static std::string BoxMsg();
+  static std::string Download();
+  static std::string Exit();
+  static std::string TotalBonus();
+  static std::string BonusShield();
+  static std::string BonusBuffDuration();
+  static std::string BonusPlayTime();
+  static std::string BonusGold();
+  static std::string Owned();
+  static std::string GetSkin();
+  static std::string GetCaptainZorbo();
+  static std::string GetLegendaryZorovu();
+  static std::string GetHexZorbo();
+
+  static constexpr const char* PrefsKey_HighScore = "HighScore_v1";
+  static constexpr const char* PrefsKey_Gold = "Gold_v1";
+  static constexpr const char* PrefsKey_SkinUnlock = "SkinUnlock_v1";
+  static constexpr const char* PrefsKey_SkinUnlock_v2 = "SkinUnlock_v2";
+  static constexpr const char* PrefsKey_GameLanguage = "GameLanguage";
+
+  static const std::string CaptainApplicationBundleId;
+  static const std::string CaptainApplicationURL;
+  static const std::string DezudozApplicationBundleId;
+  static const std::string DezudozApplicationURL;
+  static const std::string ZorovuApplicationBundleId;
+  static const std::string ZorovuApplicationURL;
+
+  // True when the language rule picks Korean for this value.
+  static bool IsKorean(const std::string& language) { return language == "Korean"; }
+};

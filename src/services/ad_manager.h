@@ -1,0 +1,34 @@
+#pragma once
+// Game-wide advertising: an interstitial at every match result, a rewarded ad
+// from the shop paying 100 gold when watched to the end.
+#include "engine/node.h"
+
+namespace eng { class Engine; }
+
+class AdManager : public eng::Component {
+ public:
+  // The first active manager, kept while it lives; nullptr when none.
+  static AdManager* Instance();
+
+  void OnInterstitial();
+  void OnReward();
+
+  void Awake() override;
+  void Start() override;
+  void OnEnable() override;
+  void OnDisable() override;
+  void OnDestroy() override;
+
+ private:
+  void RewardedAdCompletedHandler(const std::string& network, const std::string& location);
+  void RewardedAdSkippedHandler(const std::string& network, const std::string& location);
+  void Subscribe();
+  void Unsubscribe();
+
+  static AdManager* instance;
+  int completedId_ = -1;
+  int skippedId_ = -1;
+};
+
+// The surviving node "AdManager".
+eng::Node* BuildAdManager(eng::Engine& e);
