@@ -1,0 +1,39 @@
+#pragma once
+// Poses the robot art from the skin's Animator, as the robot's animation:
+// walking bob and dust, the arm and cable out while grabbing (and wound back in
+// when "Grab" clears), the respawn glow and fade-in, struggle shake and sparks,
+// the broken body when dead, and the police siren while grabbing.
+#include <string>
+
+#include "engine/animation.h"
+#include "engine/node.h"
+#include "engine/render.h"
+
+class RobotLook : public eng::Component {
+ public:
+  // Set by the skin template.
+  std::string skinId;        // asset folder under robots/
+  bool police = false;       // has a siren
+  eng::SpriteRenderer* body = nullptr;
+  eng::SpriteRenderer* dust = nullptr;
+  eng::SpriteRenderer* glow = nullptr;
+  eng::SpriteRenderer* sparks = nullptr;
+  eng::SpriteRenderer* siren = nullptr;
+  eng::SpriteRenderer* arm = nullptr;
+  eng::SpriteRenderer* cable = nullptr;
+  eng::SpriteRenderer* hand = nullptr;
+  eng::Node* bodyNode = nullptr;       // shaken and tilted; colliders are elsewhere
+  eng::Node* cableNode = nullptr;      // "Grab_String"
+  eng::Node* handNode = nullptr;       // "Grab_Hand"
+  float windInPerSecond = 6.0f;        // cable scale wound back per second at rest
+
+  void Awake() override;
+  void Update() override;
+
+ private:
+  eng::Animator* anim_ = nullptr;
+  float walkPhase_ = 0;
+  float respawnTime_ = 0;
+  float sirenTime_ = 0;
+  bool wasRespawn_ = false;
+};

@@ -1,0 +1,58 @@
+#pragma once
+// Scene templates of the arenas: the robots of every skin, the shield and flash
+// effects, the buffs and minions, and the rig of one human fighter.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/engine.h"
+#include "engine/ui.h"
+
+enum class SkinList : int32_t;
+class PlayerController;
+
+// Robot of that skin: root named "Zorbo_<Skin>" with the Animator and the robot
+// look; "Grab_Arm_Right" > "Grab_String" > "Grab_Hand" (trigger + ZorboGrabHand).
+eng::Template SkinTemplate(SkinList s);
+std::vector<eng::Template> AllSkinTemplates();  // 22, catalogue order
+eng::Template ShieldTemplate();
+eng::Template FlashEffectTemplate();            // removes itself
+eng::Template BlueBuffTemplate();               // child collider tagged "Blue"
+eng::Template RedBuffTemplate();                // child collider tagged "Red"
+std::vector<eng::Template> MinionTemplates();   // tiers 0, 1, 2; child tagged "Minion"
+
+// Hook geometry of every skin, world units at scale 1.
+constexpr float kCableLength = 21.5f;   // full reach is 1.2 times this
+constexpr float kHandRadius = 1.0f;
+constexpr float kBodyRadius = 1.4f;
+constexpr float kArmFront = 0.9f;       // the arm's base, in front of the body centre
+constexpr float kRestCable = 0.06f;     // cable scale of the arm at rest
+
+// The fighter's scene values, in one place.
+struct FighterTuning {
+  float rotateVelocity = 40;     // degrees per second along the arc
+  float clampAngle = 35;         // degrees either way from home
+  float flashDistance = 20;      // degrees per flash
+  float flashCoolTime = 6;       // seconds
+  float grabCoolTime = 1.5f;     // seconds
+  float RespawnTime = 2.5f;      // seconds dead
+  float InvincibleTime = 1.5f;   // seconds of shield
+  float BuffDurationTime = 10;   // seconds
+  float pivotRadius = 13;        // where the holder stands from the arena centre
+};
+
+struct FighterUi {
+  eng::Image* GrabCoolTimer = nullptr;
+  eng::Image* FlashCoolTimer = nullptr;
+  eng::Text* GrabCoolText = nullptr;
+  eng::Text* FlashCoolText = nullptr;
+};
+
+// Builds the pivot (named nodeName, e.g. "Player1") at the origin; the holder
+// "Zorboquix" (tag "Player", body collider) with its own children "Shadow" and
+// "BodyMarker" first, so the skin instance becomes child 2; the aim pointer
+// "GrabPointer" under the pivot with its sprite; the blue and red effects
+// (inactive); then PlayerController and KeyboardInput wired to them.
+PlayerController* BuildFighterRig(eng::Engine& e, const std::string& nodeName,
+                                  int playerNumber, const FighterTuning& t,
+                                  const FighterUi& ui);
