@@ -1,0 +1,78 @@
+#pragma once
+// The two-player match on one device: both players pick a skin, the clock runs
+// down from PVPGameTime, each catch scores for the catcher, and at 0 the result
+// card shows the winner (player 1 is the red side, player 2 the blue side).
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/render.h"
+#include "engine/routine.h"
+#include "engine/ui.h"
+#include "matches/game_controller.h"
+
+class PlayerController;
+
+class PVPGameController : public GameController {
+ public:
+  PVPGameController();
+
+  void Start() override;
+  void Update() override;
+
+  // Bound to the ready panel's buttons ("previous" / "next"; 1 or 2).
+  void ChangeP1Skin(std::string direction);
+  void ChangeP2Skin(std::string direction);
+  void SelectSkin(int playerNumber);
+  // The pause panel's resume button (and the pause key).
+  void OnResume();
+  // The on-screen pause button: the same as the pause key.
+  void OnPause();
+  // The result panel's restart button: a fresh match in a reloaded scene.
+  void OnRestart();
+
+  // Scene fields, in declaration order.
+  eng::Image* rPlayer1Skin = nullptr;
+  eng::Image* rPlayer2Skin = nullptr;
+  std::vector<eng::Sprite> skins;  // preview per catalogue skin, by SkinList
+  eng::Panel* ReadyUI = nullptr;
+  eng::Panel* GameUI = nullptr;
+  eng::Panel* ResultUI = nullptr;
+  eng::Panel* P1SBtns = nullptr;
+  eng::Panel* P2SBtns = nullptr;
+  eng::Text* P1ScoreText = nullptr;
+  eng::Text* P2ScoreText = nullptr;
+  eng::Text* TimerText1 = nullptr;
+  eng::Text* TimerText2 = nullptr;
+  eng::Text* TimerText_10sec_1 = nullptr;
+  eng::Text* TimerText_10sec_2 = nullptr;
+  eng::Panel* PauseUI = nullptr;
+  eng::Text* ResultScore = nullptr;
+  eng::Image* RedWin = nullptr;
+  eng::Image* BlueWin = nullptr;
+  eng::Image* Draw1 = nullptr;
+  eng::Image* Draw2 = nullptr;
+  eng::Image* ResultScreen = nullptr;
+  eng::Image* ResultDecoBar = nullptr;
+  PlayerController* player1 = nullptr;
+  PlayerController* player2 = nullptr;
+  float PVPGameTime = 60;
+
+  // Read-outs for tests and tools.
+  int32_t P1Score() const { return p1Score; }
+  int32_t P2Score() const { return p2Score; }
+  bool Playing() const { return play; }
+  float TimeLeft() const { return gameTimer; }
+
+ protected:
+  void GameStart() override;
+  void GetScore(int playerNumber) override;
+  void OnGameEnd() override;
+
+ private:
+  eng::Routine DelayResult();
+
+  int32_t p1Score = 0;
+  int32_t p2Score = 0;
+  std::vector<std::string>& skinUnlock;
+};
