@@ -48,6 +48,7 @@ class GameManager {
   GameManager();
   void SaveSkinData();
   void OnCheatingDetected();
+  void Wipe();
 
   static std::unique_ptr<GameManager> sInstance;
 
@@ -59,5 +60,6 @@ class GameManager {
   std::vector<std::string> mSkinUnlock;
   std::string mGameLanguage;
   int alterationListener_ = -1;
-  int tamperListener_ = -1;
+  bool loading_ = false;       // inside construction: reads of the store are running
+  bool wipePending_ = false;   // an alteration was reported while loading
 };

@@ -1,6 +1,8 @@
 #pragma once
 // Game-wide advertising: an interstitial at every match result, a rewarded ad
 // from the shop paying 100 gold when watched to the end.
+#include <string>
+
 #include "engine/node.h"
 
 namespace eng { class Engine; }
@@ -18,6 +20,7 @@ class AdManager : public eng::Component {
   void OnEnable() override;
   void OnDisable() override;
   void OnDestroy() override;
+  ~AdManager() override;
 
  private:
   void RewardedAdCompletedHandler(const std::string& network, const std::string& location);

@@ -27,6 +27,7 @@ class SoundManager : public eng::Component {
 
   void Awake() override;
   void OnDestroy() override;
+  ~SoundManager() override;
 
  private:
   static SoundManager* instance;

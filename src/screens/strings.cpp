@@ -1,0 +1,39 @@
+#include "screens/strings.h"
+
+#include "profile/config.h"
+#include "profile/game_manager.h"
+
+namespace {
+// Read afresh each time: a change of language shows at the next read.
+std::string Pick(const char* korean, const char* english) {
+  return Strings::IsKorean(GameManager::Instance().GameLanguage()) ? korean : english;
+}
+}  // namespace
+
+std::string Strings::GoldGained() { return Pick(" 골드 획득!", " Gold Gained!"); }
+std::string Strings::BoxMsg() { return Pick("광고 보기", "Watch AD"); }
+std::string Strings::Download() { return Pick("다운로드", "Download"); }
+std::string Strings::Exit() { return Pick("나가기", "Exit"); }
+std::string Strings::TotalBonus() { return Pick("누적 효과", "Total Bonus"); }
+std::string Strings::BonusShield() { return Pick("그랩 방어", "Defensive Matrix"); }
+std::string Strings::BonusBuffDuration() { return Pick("버프 지속 시간", "Buff Duration"); }
+std::string Strings::BonusPlayTime() { return Pick("추가 시간", "Bonus Time"); }
+std::string Strings::BonusGold() { return Pick("추가 골드", "Bonus Gold"); }
+std::string Strings::Owned() { return Pick("보유", "Owned"); }
+std::string Strings::GetSkin() { return Pick("스킨 받기", "Get Skin"); }
+std::string Strings::GetCaptainZorbo() {
+  return Pick("다운받고 새우잡이 조르보 획득!", "Download and get Captain Zorbo!");
+}
+std::string Strings::GetLegendaryZorovu() {
+  return Pick("다운받고 레전드 발록 획득!", "Download and get Legendary Zorovu!");
+}
+std::string Strings::GetHexZorbo() {
+  return Pick("다운받고 마법공학 조르보 획득!", "Download and get DezUdoz Zorbo!");
+}
+
+const std::string Strings::CaptainApplicationBundleId = config::kPartnerBId;
+const std::string Strings::CaptainApplicationURL = config::kPartnerBUrl;
+const std::string Strings::DezudozApplicationBundleId = config::kPartnerAId;
+const std::string Strings::DezudozApplicationURL = config::kPartnerAUrl;
+const std::string Strings::ZorovuApplicationBundleId = config::kPartnerAId;
+const std::string Strings::ZorovuApplicationURL = config::kPartnerAUrl;

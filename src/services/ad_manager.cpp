@@ -1,0 +1,96 @@
+#include "services/ad_manager.h"
+
+#include "engine/engine.h"
+#include "engine/trace.h"
+#include "platform/ads.h"
+#include "profile/game_manager.h"
+
+AdManager* AdManager::instance = nullptr;
+
+namespace {
+constexpr int kRewardGold = 100;
+}
+
+AdManager* AdManager::Instance() {
+  if (instance && instance->node() && !instance->node()->IsDestroyed()) return instance;
+  instance = nullptr;
+  if (eng::Engine* e = eng::Engine::Current()) instance = e->FindComponent<AdManager>();
+  return instance;
+}
+
+void AdManager::Awake() {
+  engine().KeepAcrossScenes(node());
+  // Subscribing is idempotent, so an OnEnable that follows creation adds nothing.
+  if (IsActiveAndEnabled()) Subscribe();
+}
+
+void AdManager::Start() {
+  if (!plat::AdService::IsInitialized()) plat::AdService::Initialize();
+  plat::AdService::LoadInterstitial();
+  plat::AdService::LoadRewarded();
+}
+
+void AdManager::OnEnable() { Subscribe(); }
+void AdManager::OnDisable() { Unsubscribe(); }
+
+void AdManager::OnDestroy() {
+  Unsubscribe();
+  if (instance == this) instance = nullptr;
+}
+
+AdManager::~AdManager() {
+  Unsubscribe();
+  if (instance == this) instance = nullptr;
+}
+
+void AdManager::Subscribe() {
+  if (completedId_ < 0)
+    completedId_ = plat::AdService::AddRewardedCompleted(
+        [this](const std::string& network, const std::string& location) {
+          RewardedAdCompletedHandler(network, location);
+        });
+  if (skippedId_ < 0)
+    skippedId_ = plat::AdService::AddRewardedSkipped(
+        [this](const std::string& network, const std::string& location) {
+          RewardedAdSkippedHandler(network, location);
+        });
+}
+
+void AdManager::Unsubscribe() {
+  if (completedId_ >= 0) plat::AdService::Remove(completedId_);
+  if (skippedId_ >= 0) plat::AdService::Remove(skippedId_);
+  completedId_ = skippedId_ = -1;
+}
+
+void AdManager::OnInterstitial() {
+  // The ready test follows the request, so what shows is an ad an earlier
+  // request loaded; this request prepares the next one.
+  plat::AdService::LoadInterstitial();
+  if (plat::AdService::IsInterstitialReady())
+    plat::AdService::ShowInterstitial();
+  else
+    eng::Log("fail ShowInterstitialAd");
+}
+
+void AdManager::OnReward() {
+  plat::AdService::LoadRewarded();
+  if (plat::AdService::IsRewardedReady())
+    plat::AdService::ShowRewarded();
+  else
+    eng::Log("fail reaward");
+}
+
+void AdManager::RewardedAdCompletedHandler(const std::string&, const std::string&) {
+  eng::Log("Rewarded ad has completed. The user should be rewarded now.");
+  GameManager::Instance().AddGold(kRewardGold);
+}
+
+void AdManager::RewardedAdSkippedHandler(const std::string&, const std::string&) {
+  eng::Log("Rewarded ad was skipped. The user should NOT be rewarded.");
+}
+
+eng::Node* BuildAdManager(eng::Engine& e) {
+  eng::Node* n = e.CreateNode("AdManager");
+  n->Add<AdManager>();
+  return n;
+}
