@@ -33,7 +33,8 @@ class GuardedInt {
 
  private:
   void Set(int32_t v);
-  uint32_t hidden_ = 0, check_ = 0;
+  uint32_t hidden_ = 0;
+  mutable uint32_t check_ = 0;  // resealed after a report
 };
 
 class GuardedFloat {
@@ -48,7 +49,8 @@ class GuardedFloat {
 
  private:
   void Set(float v);
-  uint32_t hidden_ = 0, check_ = 0;
+  uint32_t hidden_ = 0;
+  mutable uint32_t check_ = 0;  // resealed after a report
 };
 
 }  // namespace plat
