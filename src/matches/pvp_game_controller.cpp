@@ -1,0 +1,151 @@
+#include "matches/pvp_game_controller.h"
+
+#include <string>
+
+#include "engine/engine.h"
+#include "engine/input.h"
+#include "fighters/player_controller.h"
+#include "profile/game_manager.h"
+#include "services/sound_ids.h"
+#include "services/sound_manager.h"
+
+namespace {
+
+// The last-seconds texts of this mode are fainter: they sit over the arena.
+constexpr float kLastSecondsAlpha = 0.35f;
+
+const eng::Template* SkinAt(const std::vector<eng::Template>& all, SkinList s) {
+  int i = int(s);
+  if (i < 0 || i >= int(all.size()) || !all[size_t(i)]) return nullptr;
+  return &all[size_t(i)];
+}
+
+}  // namespace
+
+PVPGameController::PVPGameController() : skinUnlock(GameManager::Instance().SkinUnlock()) {}
+
+void PVPGameController::Start() {
+  play = false;
+  blueTimer = buffGenInterval;
+  redTimer = buffGenInterval;
+
+  Show(GameUI, false);
+  Show(ResultUI, false);
+  Show(ReadyUI, true);
+
+  GameManager& gm = GameManager::Instance();
+  auto preview = [this](eng::Image* img, SkinList s) {
+    int i = int(s);
+    if (img && i >= 0 && i < int(skins.size())) img->sprite = skins[size_t(i)];
+  };
+  preview(rPlayer1Skin, gm.Player1Skin());
+  preview(rPlayer2Skin, gm.Player2Skin());
+
+  if (P1ScoreText) P1ScoreText->SetText("0");
+  if (P2ScoreText) P2ScoreText->SetText("0");
+
+  gameTimer = PVPGameTime;
+  engine().SetTimeScale(1);
+}
+
+void PVPGameController::Update() {
+  if (play) {
+    float dt = float(engine().DeltaTime());
+    gameTimer -= dt;
+    BuffSpawnCycle(dt);
+    ClockDisplay({TimerText_10sec_1, TimerText_10sec_2}, {TimerText1, TimerText2},
+                 kLastSecondsAlpha);
+    // The clock may just have ended the match; the pause key is for running play.
+    if (play) PauseKey(PauseUI);
+  } else if (engine().input().GetKeyDown("Escape") && Showing(ResultUI)) {
+    BackToMain();
+  }
+}
+
+void PVPGameController::ChangeP1Skin(std::string direction) {
+  ChangeSkin(1, direction, rPlayer1Skin, skins, skinUnlock);
+}
+
+void PVPGameController::ChangeP2Skin(std::string direction) {
+  ChangeSkin(2, direction, rPlayer2Skin, skins, skinUnlock);
+}
+
+void PVPGameController::SelectSkin(int playerNumber) {
+  if (auto* sm = SoundManager::Instance()) sm->PlaySfx(Sfx::Button);
+  if (playerNumber == 2)
+    Show(P2SBtns, false);
+  else if (playerNumber == 1)
+    Show(P1SBtns, false);
+  // Starts once, when the second player confirms.
+  if (!play && Showing(ReadyUI) && !Showing(P1SBtns) && !Showing(P2SBtns)) GameStart();
+}
+
+void PVPGameController::GameStart() {
+  Show(GameUI, true);
+  Show(ReadyUI, false);
+  GameManager& gm = GameManager::Instance();
+  if (player1)
+    if (const eng::Template* t = SkinAt(Zorboquixs, gm.Player1Skin())) player1->Initiate(*t);
+  if (player2)
+    if (const eng::Template* t = SkinAt(Zorboquixs, gm.Player2Skin())) player2->Initiate(*t);
+  if (auto* sm = SoundManager::Instance()) sm->Announce(AnnounceScript::Welcome);
+  play = true;
+}
+
+void PVPGameController::GetScore(int playerNumber) {
+  StreakAnnounce(playerNumber, p1Score + p2Score, false);
+  if (playerNumber == 2) {
+    ++p2Score;
+    if (P2ScoreText) P2ScoreText->SetText(std::to_string(p2Score));
+  } else if (playerNumber == 1) {
+    ++p1Score;
+    if (P1ScoreText) P1ScoreText->SetText(std::to_string(p1Score));
+  }
+}
+
+void PVPGameController::OnGameEnd() { StartRoutine(DelayResult(), "DelayResult"); }
+
+eng::Routine PVPGameController::DelayResult() {
+  play = false;
+  Show(GameUI, false);
+  if (player1) player1->OnGameEnd();
+  if (player2) player2->OnGameEnd();
+  if (auto* sm = SoundManager::Instance()) sm->PlaySfx(Sfx::GameOver);
+  co_await eng::Seconds(1.0f);
+
+  eng::Color bar;
+  float cardRotation = 0;
+  if (p1Score > p2Score) {
+    bar = {1, 0, 0, 1};
+    Show(RedWin, true);
+    cardRotation = 180;  // face player 1, at the top of the screen
+  } else if (p1Score == p2Score) {
+    bar = {0, 1, 0, 1};
+    Show(Draw1, true);
+    Show(Draw2, true);
+  } else {
+    bar = {0, 0, 1, 1};
+    Show(BlueWin, true);
+  }
+  if (ResultDecoBar) ResultDecoBar->color = bar;
+  if (ResultScreen) ResultScreen->node()->SetLocalRotation(cardRotation);
+  if (ResultScore) ResultScore->SetText(std::to_string(p1Score) + "  :  " + std::to_string(p2Score));
+
+  Show(ResultUI, true);
+  engine().SetTimeScale(0);
+  GameManager::Instance().ShowInterstitial();
+}
+
+void PVPGameController::OnResume() { ResumeFrom(PauseUI); }
+
+void PVPGameController::OnPause() {
+  if (!play) return;
+  if (Showing(PauseUI))
+    OnResume();
+  else {
+    engine().SetTimeScale(0);
+    Show(PauseUI, true);
+  }
+}
+
+void PVPGameController::OnRestart() { engine().LoadScene("PlayerVsPlayer"); }
