@@ -1,0 +1,12 @@
+#include "fighters/keyboard_input.h"
+
+#include "fighters/player_controller.h"
+
+// Runs after the controller's own Update (added after it on the same node), so
+// a pushed key or stick wins over the on-screen buttons for this frame.
+void KeyboardInput::Update() {
+  if (!controller_) controller_ = node()->Get<PlayerController>();
+  if (!controller_) return;
+  if (controller_->play && controller_->PlayerState == ZorboState::Idle)
+    controller_->KeyboardInput();
+}

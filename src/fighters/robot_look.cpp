@@ -1,0 +1,119 @@
+#include "fighters/robot_look.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/engine.h"
+
+namespace {
+
+constexpr float kRestLength = 0.06f;     // cable scale of an arm at rest
+constexpr float kFadeIn = 0.34f;         // matches the respawn wait
+constexpr float kGlowTime = 0.7f;
+constexpr float kWalkBobHz = 2.2f;
+constexpr float kWalkTilt = 6.0f;        // degrees
+constexpr float kShake = 0.12f;          // world units
+constexpr float kSirenBlink = 0.12f;     // seconds per half blink
+
+}  // namespace
+
+void RobotLook::Awake() {
+  anim_ = node()->Get<eng::Animator>();
+  if (cableNode && cableNode->LocalScale().y <= 0) {
+    cableNode->SetLocalScale({1, kRestLength, 1});
+    if (handNode) handNode->SetLocalScale({1, 1 / kRestLength, 1});
+  }
+}
+
+void RobotLook::Update() {
+  if (!anim_) anim_ = node()->Get<eng::Animator>();
+  const bool walking = anim_ && anim_->GetBool("Walking");
+  const bool grab = anim_ && anim_->GetBool("Grab");
+  const bool respawn = anim_ && anim_->GetBool("Respawn");
+  const bool struggle = anim_ && anim_->GetBool("Struggle");
+  const bool dead = anim_ && anim_->GetBool("Dead");
+  const float dt = float(engine().DeltaTime());
+  const float now = float(engine().time().time);
+
+  // The arm comes back to rest once the hook is no longer out: the cable winds
+  // in and takes the hand (and its trigger) with it.
+  if (!grab && cableNode) {
+    float L = cableNode->LocalScale().y;
+    if (L > kRestLength) L = std::max(kRestLength, L - windInPerSecond * dt);
+    else L = kRestLength;
+    cableNode->SetLocalScale({1, L, 1});
+    if (handNode) handNode->SetLocalScale({1, 1 / L, 1});
+  }
+
+  // Respawn: fade in under a growing glow ring.
+  if (respawn && !wasRespawn_) respawnTime_ = 0;
+  wasRespawn_ = respawn;
+  respawnTime_ += dt;
+  const float fade = std::min(1.0f, respawnTime_ / kFadeIn);
+  if (glow) {
+    const bool on = respawnTime_ < kGlowTime;
+    glow->visible = on;
+    if (on) {
+      const float k = respawnTime_ / kGlowTime;
+      glow->color.a = 1.0f - k;
+      glow->size = {3.2f + 2.4f * k, 3.2f + 2.4f * k};
+    }
+  }
+
+  // Body: bob and tilt while walking, shake while struggling.
+  if (walking && !struggle && !dead) walkPhase_ += dt * kWalkBobHz * 2 * eng::kPi;
+  if (bodyNode) {
+    eng::Vec3 p{0, 0, 0};
+    float rot = 0;
+    if (struggle && !dead) {
+      p.x = kShake * std::sin(now * 61.0f);
+      p.y = kShake * std::sin(now * 47.0f + 1.3f);
+      rot = 4.0f * std::sin(now * 53.0f);
+    } else if (walking && !dead) {
+      rot = kWalkTilt * std::sin(walkPhase_);
+      p.y = 0.08f * std::abs(std::sin(walkPhase_));
+    }
+    bodyNode->SetLocalPosition(p);
+    bodyNode->SetLocalRotation(rot);
+  }
+  if (body) {
+    body->sprite.path = "robots/" + skinId + (dead ? "/dead.png" : "/body.png");
+    const float shade = dead ? 0.55f : 1.0f;
+    body->color = {shade, shade, shade, dead ? 0.85f : fade};
+  }
+  if (dust) {
+    dust->visible = walking && !struggle && !dead;
+    dust->color.a = 0.45f + 0.25f * std::sin(walkPhase_ * 2);
+  }
+  if (sparks) {
+    sparks->visible = struggle && !dead;
+    if (sparks->node()) sparks->node()->SetLocalRotation(std::fmod(now * 720.0f, 360.0f));
+  }
+
+  // Arm, cable and hand: hidden on a broken robot; the arm reaches out while
+  // the hook flies.
+  const float alpha = dead ? 0.0f : fade;
+  if (arm) {
+    arm->visible = !dead;
+    arm->size = grab ? eng::Vec2{0.9f, 1.5f} : eng::Vec2{0.8f, 0.9f};
+    arm->color.a = alpha;
+  }
+  if (cable) {
+    cable->visible = !dead && cableNode && cableNode->LocalScale().y > kRestLength * 1.01f;
+    cable->color.a = alpha;
+  }
+  if (hand) {
+    hand->visible = !dead;
+    hand->color.a = alpha;
+  }
+
+  // Police siren blinks while the hook is out.
+  if (siren) {
+    siren->visible = police && !dead;
+    if (grab) sirenTime_ += dt;
+    else sirenTime_ = 0;
+    const bool on = grab && int(sirenTime_ / kSirenBlink) % 2 == 0;
+    siren->sprite.path = "robots/" + skinId + (on ? "/siren_on.png" : "/siren_off.png");
+    siren->color.a = alpha;
+  }
+}

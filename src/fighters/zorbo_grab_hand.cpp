@@ -1,0 +1,8 @@
+#include "fighters/zorbo_grab_hand.h"
+
+#include "engine/engine.h"
+
+void ZorboGrabHand::OnTriggerEnter(eng::Node* other) {
+  if (!other) return;
+  engine().SendUpward(node(), "GrabObject", other);
+}
