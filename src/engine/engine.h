@@ -7,6 +7,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/math.h"
@@ -144,12 +145,20 @@ class Engine {
   void PurgeTasks();
   void DestroyMarked();
   void ApplySceneLoad();
-  void DestroyNow(Node* n);
+  void RunStarts();
+  template <class F>
+  void ForEachLiveComponent(F&& f);
+  void DeliverDestroy(Node* n);
+  bool Deliver(Node* to, const std::string& name, const MsgArg& arg);
+  void StopTask(RoutineTask* t);
+  void DestroyFrames(RoutineTask* t);
 
   EngineOptions opts_;
   Time time_;
   std::mt19937_64 rng_;
   std::vector<std::unique_ptr<Node>> nodes_;
+  std::unordered_set<const Node*> live_;
+  std::vector<Node*> marked_;  // destroyed, awaiting removal at the end of the frame
   std::vector<Component*> pendingStart_;
   std::vector<std::unique_ptr<RoutineTask>> tasks_;
   uint64_t nextTaskId_ = 1;

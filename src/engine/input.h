@@ -33,7 +33,15 @@ class Input {
   bool GetButtonDown(const std::string& name) const;     // went down this frame
   bool GetButton(const std::string& name) const;
 
-  struct AxisBinding { std::string negativeKey, positiveKey; int pad = -1; int padAxis = 0; };
+  // A pad's stick axis (padAxis) and, optionally, two pad buttons (the d-pad).
+  struct AxisBinding {
+    std::string negativeKey, positiveKey;
+    int pad = -1;
+    int padAxis = 0;
+    std::string padNegativeButton, padPositiveButton;
+  };
+  // Stick values nearer 0 than this read as 0.
+  static constexpr float kDeadZone = 0.25f;
   struct ButtonBinding { std::vector<std::string> keys; int pad = -1; std::string padButton; };
   void BindAxis(const std::string& name, std::vector<AxisBinding> b) { axes_[name] = std::move(b); }
   void BindButton(const std::string& name, ButtonBinding b) { buttons_[name] = std::move(b); }

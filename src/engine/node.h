@@ -171,6 +171,7 @@ class Node {
   std::string name_, tag_;
   bool active_ = true;
   bool destroyed_ = false;
+  bool destroyHandled_ = false;  // OnDestroy already delivered
   bool persistent_ = false;
   Node* parent_ = nullptr;
   std::vector<Node*> children_;

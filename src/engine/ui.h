@@ -19,6 +19,8 @@ class Widget : public Component {
  public:
   Vec2 size{100, 100};  // canvas pixels
   int order = 0;        // among siblings; children draw after their parent
+  // A widget that swallows pointers: the hit search stops at it (full-screen cards).
+  bool blocksPointers = false;
   // Is a canvas point inside the rectangle (taking the node's transform)?
   bool Contains(Vec2 canvasPoint) const;
 };
@@ -92,8 +94,12 @@ class UiSystem {
   bool PointerUpOn(int id);
   // Every pointer lifts without clicking (focus lost, scene change).
   void ReleaseAll();
-  // The topmost active button under the point, if any.
+  // The topmost active button under the point, if any. Topmost = drawn last; an
+  // active widget with blocksPointers above it hides what lies below.
   Button* HitTest(Vec2 canvasPos) const;
+  // Active live nodes carrying widgets, in drawing order: parents before
+  // children; roots and siblings sorted by Widget::order (stable: creation order).
+  std::vector<Node*> WidgetNodesInDrawOrder() const;
   Button* FindButton(const std::string& name) const;
   // Called by the engine when nodes go away.
   void Forget(Node* n);
@@ -101,11 +107,15 @@ class UiSystem {
 
  private:
   struct PointerState {
-    Node* over = nullptr;  // button node the pointer is inside, if any
+    Node* over = nullptr;       // button node the pointer is inside, if any
+    Node* pressedOn = nullptr;  // button node the pointer went down on
     Vec2 pos{};
   };
-  void Enter(PointerState& p, Button* b);
-  void Exit(PointerState& p);
+  // Enter/Exit run button handlers, which may change the pointer map: they take
+  // the pointer id and look it up again afterwards.
+  void Enter(int id, Button* b);
+  void Exit(int id);
+  void Lift(int id, Button* under);
   Engine& engine_;
   std::map<int, PointerState> pointers_;
 };

@@ -1,0 +1,119 @@
+#include "engine/input.h"
+
+#include <cmath>
+
+namespace eng {
+
+Input::Input() {
+  // Player 1 sits at the top of the phone, turned round: D and A are swapped so
+  // each key moves the robot the way it points on the screen.
+  BindAxis("Horizontal1", {{"D", "A", 0, 0, "dpleft", "dpright"}});
+  BindButton("Fire1", {{"W"}, 0, "a"});
+  BindButton("Flash1", {{"S"}, 0, "b"});
+  BindAxis("Horizontal2", {{"Left", "Right", 1, 0, "dpleft", "dpright"}});
+  BindButton("Fire2", {{"Up"}, 1, "a"});
+  BindButton("Flash2", {{"Down"}, 1, "b"});
+}
+
+void Input::BeginFrame() {
+  down_.clear();
+  up_.clear();
+  padDown_.clear();
+}
+
+void Input::KeyDown(const std::string& key) {
+  if (held_.insert(key).second) down_.insert(key);  // key repeat is not a new press
+}
+
+void Input::KeyUp(const std::string& key) {
+  if (held_.erase(key)) up_.insert(key);
+}
+
+bool Input::GetKey(const std::string& key) const { return held_.count(key) > 0; }
+bool Input::GetKeyDown(const std::string& key) const { return down_.count(key) > 0; }
+bool Input::GetKeyUp(const std::string& key) const { return up_.count(key) > 0; }
+
+void Input::SetPadAxis(int pad, int axis, float value) {
+  if (!(value == value)) value = 0;
+  padAxes_[pad][axis] = value < -1 ? -1 : (value > 1 ? 1 : value);
+}
+
+void Input::SetPadButton(int pad, const std::string& button, bool down) {
+  auto& held = padHeld_[pad];
+  if (down) {
+    if (held.insert(button).second) padDown_[pad].insert(button);
+  } else {
+    held.erase(button);
+  }
+}
+
+void Input::PadRemoved(int pad) {
+  padAxes_.erase(pad);
+  padHeld_.erase(pad);
+  padDown_.erase(pad);
+}
+
+bool Input::PadButtonHeld(int pad, const std::string& b) const {
+  if (b.empty()) return false;
+  auto it = padHeld_.find(pad);
+  return it != padHeld_.end() && it->second.count(b);
+}
+
+bool Input::PadButtonDown(int pad, const std::string& b) const {
+  if (b.empty()) return false;
+  auto it = padDown_.find(pad);
+  return it != padDown_.end() && it->second.count(b);
+}
+
+float Input::GetAxisRaw(const std::string& name) const {
+  auto it = axes_.find(name);
+  if (it == axes_.end()) return 0;
+  float best = 0;
+  auto consider = [&best](float v) {
+    if (std::fabs(v) > std::fabs(best)) best = v;
+  };
+  for (const AxisBinding& b : it->second) {
+    float k = 0;
+    if (!b.positiveKey.empty() && GetKey(b.positiveKey)) k += 1;
+    if (!b.negativeKey.empty() && GetKey(b.negativeKey)) k -= 1;
+    consider(k);
+    if (b.pad >= 0) {
+      float d = 0;
+      if (PadButtonHeld(b.pad, b.padPositiveButton)) d += 1;
+      if (PadButtonHeld(b.pad, b.padNegativeButton)) d -= 1;
+      consider(d);
+      auto pa = padAxes_.find(b.pad);
+      if (pa != padAxes_.end()) {
+        auto ax = pa->second.find(b.padAxis);
+        if (ax != pa->second.end() && std::fabs(ax->second) >= kDeadZone) consider(ax->second);
+      }
+    }
+  }
+  return best;
+}
+
+bool Input::GetButtonDown(const std::string& name) const {
+  auto it = buttons_.find(name);
+  if (it == buttons_.end()) return false;
+  for (const std::string& k : it->second.keys)
+    if (GetKeyDown(k)) return true;
+  return it->second.pad >= 0 && PadButtonDown(it->second.pad, it->second.padButton);
+}
+
+bool Input::GetButton(const std::string& name) const {
+  auto it = buttons_.find(name);
+  if (it == buttons_.end()) return false;
+  for (const std::string& k : it->second.keys)
+    if (GetKey(k)) return true;
+  return it->second.pad >= 0 && PadButtonHeld(it->second.pad, it->second.padButton);
+}
+
+void Input::ReleaseAll() {
+  for (const std::string& k : held_) up_.insert(k);
+  held_.clear();
+  padHeld_.clear();
+  for (auto& [pad, axes] : padAxes_)
+    for (auto& [a, v] : axes) v = 0;
+}
+
+}  // namespace eng

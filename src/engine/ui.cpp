@@ -1,0 +1,181 @@
+#include "engine/ui.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/engine.h"
+#include "engine/trace.h"
+
+namespace eng {
+
+bool Widget::Contains(Vec2 canvasPoint) const {
+  Vec2 l = node()->InverseTransformPoint(canvasPoint);
+  return std::fabs(l.x) <= size.x * 0.5f && std::fabs(l.y) <= size.y * 0.5f;
+}
+
+void Text::SetText(const std::string& v) {
+  if (v == value_) return;
+  value_ = v;
+  Trace::Event("text", {{"node", node() ? node()->Name() : std::string()}, {"value", v}});
+}
+
+namespace {
+int OrderOf(const Node* n) {
+  if (const Widget* w = n->Get<Widget>()) return w->order;
+  return 0;
+}
+bool Live(const Node* n) { return n && !n->IsDestroyed() && n->ActiveInHierarchy(); }
+
+void Collect(Node* n, std::vector<Node*>& out) {
+  if (n->IsDestroyed() || !n->ActiveSelf()) return;
+  if (n->Get<Widget>()) out.push_back(n);
+  std::vector<Node*> kids = n->Children();
+  std::stable_sort(kids.begin(), kids.end(),
+                   [](const Node* a, const Node* b) { return OrderOf(a) < OrderOf(b); });
+  for (Node* k : kids) Collect(k, out);
+}
+}  // namespace
+
+std::vector<Node*> UiSystem::WidgetNodesInDrawOrder() const {
+  std::vector<Node*> roots = engine_.Roots();
+  std::stable_sort(roots.begin(), roots.end(),
+                   [](const Node* a, const Node* b) { return OrderOf(a) < OrderOf(b); });
+  std::vector<Node*> out;
+  for (Node* r : roots) Collect(r, out);
+  return out;
+}
+
+Button* UiSystem::HitTest(Vec2 canvasPos) const {
+  std::vector<Node*> order = WidgetNodesInDrawOrder();
+  for (auto it = order.rbegin(); it != order.rend(); ++it) {
+    Node* n = *it;
+    if (Button* b = n->Get<Button>(); b && b->Enabled() && b->Contains(canvasPos)) return b;
+    for (auto& c : n->Components()) {
+      auto* w = dynamic_cast<Widget*>(c.get());
+      if (w && w->Enabled() && w->blocksPointers && w->Contains(canvasPos)) return nullptr;
+    }
+  }
+  return nullptr;
+}
+
+Button* UiSystem::FindButton(const std::string& name) const {
+  for (auto& n : engine_.Nodes()) {
+    if (n->Name() != name || !Live(n.get())) continue;
+    if (Button* b = n->Get<Button>(); b && b->Enabled()) return b;
+  }
+  return nullptr;
+}
+
+void UiSystem::Enter(int id, Button* b) {
+  auto it = pointers_.find(id);
+  if (it == pointers_.end() || !b || !b->interactable) return;
+  it->second.over = b->node();
+  ++b->inside_;
+  if (b->onPointerEnter) {
+    auto f = b->onPointerEnter;  // the handler may replace itself
+    f();
+  }
+}
+
+void UiSystem::Exit(int id) {
+  auto it = pointers_.find(id);
+  if (it == pointers_.end() || !it->second.over) return;
+  Node* n = std::exchange(it->second.over, nullptr);
+  Button* b = Live(n) ? n->Get<Button>() : nullptr;
+  if (!b) return;
+  if (b->inside_ > 0) --b->inside_;
+  if (b->onPointerExit) {
+    auto f = b->onPointerExit;
+    f();
+  }
+}
+
+void UiSystem::PointerDown(int id, Vec2 canvasPos) {
+  if (pointers_.count(id)) PointerUp(id, canvasPos);  // a lost lift: close it first
+  pointers_[id] = PointerState{nullptr, nullptr, canvasPos};
+  Button* b = HitTest(canvasPos);
+  if (b && b->interactable) {
+    pointers_[id].pressedOn = b->node();
+    Enter(id, b);
+  }
+}
+
+void UiSystem::PointerMove(int id, Vec2 canvasPos) {
+  auto it = pointers_.find(id);
+  if (it == pointers_.end()) return;  // hovering without a press is no pointer
+  it->second.pos = canvasPos;
+  Button* b = HitTest(canvasPos);
+  Node* target = b && b->interactable ? b->node() : nullptr;
+  if (target == it->second.over) return;
+  Exit(id);
+  if (target) Enter(id, b);
+}
+
+void UiSystem::Lift(int id, Button* under) {
+  auto it = pointers_.find(id);
+  if (it == pointers_.end()) return;
+  Node* pressed = it->second.pressedOn;
+  Node* over = it->second.over;
+  bool click = under && under->interactable && under->node() == over && over == pressed;
+  std::function<void()> onClick = click ? under->onClick : nullptr;
+  Exit(id);
+  pointers_.erase(id);
+  if (onClick) onClick();
+}
+
+void UiSystem::PointerUp(int id, Vec2 canvasPos) {
+  auto it = pointers_.find(id);
+  if (it == pointers_.end()) return;
+  it->second.pos = canvasPos;
+  Button* b = HitTest(canvasPos);
+  Node* target = b && b->interactable ? b->node() : nullptr;
+  if (target != it->second.over) {  // the lift point moved since the last motion
+    Exit(id);
+    it = pointers_.find(id);
+    if (it == pointers_.end()) return;
+    if (target) Enter(id, b);
+  }
+  Lift(id, b);
+}
+
+bool UiSystem::PointerDownOn(int id, const std::string& buttonName) {
+  Button* b = FindButton(buttonName);
+  if (!b) return false;
+  if (pointers_.count(id)) PointerUpOn(id);
+  Vec3 p = b->node()->Position();
+  pointers_[id] = PointerState{nullptr, nullptr, {p.x, p.y}};
+  if (b->interactable) {
+    pointers_[id].pressedOn = b->node();
+    Enter(id, b);
+  }
+  return true;
+}
+
+bool UiSystem::PointerUpOn(int id) {
+  auto it = pointers_.find(id);
+  if (it == pointers_.end()) return false;
+  Node* over = it->second.over;
+  Button* b = Live(over) ? over->Get<Button>() : nullptr;
+  Lift(id, b);
+  return true;
+}
+
+void UiSystem::ReleaseAll() {
+  // Exits still run, so held-button counters come back to zero; nothing clicks.
+  std::vector<int> ids;
+  for (auto& [id, p] : pointers_) ids.push_back(id);
+  for (int id : ids) Exit(id);
+  pointers_.clear();
+}
+
+void UiSystem::Forget(Node* n) {
+  for (auto& [id, p] : pointers_) {
+    if (p.over == n) {
+      if (Button* b = n->Get<Button>(); b && b->inside_ > 0) --b->inside_;
+      p.over = nullptr;
+    }
+    if (p.pressedOn == n) p.pressedOn = nullptr;
+  }
+}
+
+}  // namespace eng
