@@ -1,4 +1,8 @@
 #include "scenes/scenes.h"
 
-// Placeholder until the game's scenes land.
-void RegisterGameScenes() {}
+#include "scenes/scene_builders.h"
+
+void RegisterGameScenes() {
+  RegisterMainScene();
+  RegisterPvpScene();
+}

@@ -1,0 +1,38 @@
+#pragma once
+// The look the scenes share: the camera on the round arena, its floor and rim,
+// and small builders for the canvas widgets.
+#include <functional>
+#include <string>
+
+#include "engine/engine.h"
+#include "engine/math.h"
+#include "engine/render.h"
+#include "engine/ui.h"
+
+namespace arena {
+
+// World units: the fighters stand 13 units from the centre.
+struct ArenaLook {
+  float viewHeight = 38;     // world units from the canvas's bottom to its top
+  float floorRadius = 15.6f; // the floor disc, a little beyond where the robots stand
+  float rimWidth = 1.2f;
+  float spin = 0;            // degrees per second the floor turns (title backdrop)
+  eng::Color background = eng::Color::FromBytes(14, 18, 30);
+};
+
+// Camera, floor and rim. Returns the floor node.
+eng::Node* BuildArenaView(eng::Engine& e, const ArenaLook& look = {});
+
+// ---- canvas widgets (positions and sizes in canvas pixels, relative to the parent)
+
+eng::Panel* MakePanel(eng::Engine& e, eng::Node* parent, const std::string& name, eng::Vec2 pos,
+                      eng::Vec2 size, eng::Color color = {0, 0, 0, 0}, const std::string& sprite = "");
+eng::Image* MakeImage(eng::Engine& e, eng::Node* parent, const std::string& name, eng::Vec2 pos,
+                      eng::Vec2 size, const std::string& sprite, eng::Color tint = {});
+eng::Text* MakeText(eng::Engine& e, eng::Node* parent, const std::string& name, eng::Vec2 pos,
+                    eng::Vec2 box, int fontSize, eng::Color color = {}, bool bold = true,
+                    const std::string& value = "");
+eng::Button* MakeButton(eng::Engine& e, eng::Node* parent, const std::string& name, eng::Vec2 pos,
+                        eng::Vec2 size, const std::string& sprite, std::function<void()> onClick);
+
+}  // namespace arena

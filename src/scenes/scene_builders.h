@@ -1,0 +1,4 @@
+#pragma once
+// One registration function per scene file.
+void RegisterMainScene();
+void RegisterPvpScene();

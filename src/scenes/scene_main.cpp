@@ -1,0 +1,139 @@
+// The title scene "Main": the arena turning slowly behind the title, the best
+// score, the ways onward, the sound switches and the language choice.
+#include <string>
+#include <vector>
+
+#include "engine/engine.h"
+#include "engine/ui.h"
+#include "profile/game_manager.h"
+#include "scenes/arena_view.h"
+#include "scenes/scene_builders.h"
+#include "screens/title_gui.h"
+#include "services/services.h"
+
+namespace {
+
+// ---- scene values (canvas pixels, origin at the centre, +y up)
+constexpr float kBackdropSpin = 4;        // degrees per second
+const eng::Vec2 kTitlePos{0, 560}, kTitleSize{960, 480};
+const eng::Vec2 kBestCaptionPos{0, 290}, kBestPos{0, 215};
+constexpr int kBestCaptionFont = 40, kBestFont = 88;
+const eng::Vec2 kModeSize{560, 170};
+const eng::Vec2 kPvpPos{0, 20}, kPvcPos{0, -180}, kShopPos{0, -380};
+constexpr int kModeLabelFont = 50;
+const eng::Vec2 kSmallSize{150, 150};
+constexpr float kSmallRowY = -680;
+const float kSmallX[4] = {-330, -110, 110, 330};  // music, effects, Korean, English
+const eng::Color kCaptionColor = eng::Color::FromBytes(255, 214, 102);
+const eng::Color kShade{0.02f, 0.03f, 0.08f, 0.55f};
+
+struct Caption {
+  eng::Text* text;
+  std::string korean, english;
+};
+
+// Keeps the title's captions in the profile's language.
+class TitleCaptions : public eng::Component {
+ public:
+  std::vector<Caption> captions;
+  void Update() override {
+    const std::string& lang = GameManager::Instance().GameLanguage();
+    if (lang == shown_ && !first_) return;
+    first_ = false;
+    shown_ = lang;
+    bool korean = lang == "Korean";
+    for (auto& c : captions)
+      if (c.text) c.text->SetText(korean ? c.korean : c.english);
+  }
+  void Start() override { Update(); }
+
+ private:
+  std::string shown_;
+  bool first_ = true;
+};
+
+void BuildMain(eng::Engine& e) {
+  EnsureServices(e);
+  GameManager& gm = GameManager::Instance();
+
+  arena::ArenaLook look;
+  look.spin = kBackdropSpin;
+  arena::BuildArenaView(e, look);
+
+  eng::Node* canvas =
+      arena::MakePanel(e, nullptr, "Canvas", {0, 0}, {float(eng::kCanvasWidth), float(eng::kCanvasHeight)})
+          ->node();
+  arena::MakePanel(e, canvas, "Shade", {0, 0}, {float(eng::kCanvasWidth), float(eng::kCanvasHeight)},
+                   kShade);
+
+  // The buttons reach the title component through its node: it is added last,
+  // once every widget it is wired to exists.
+  eng::Node* guiNode = e.CreateNode("TitleGui", canvas);
+  auto call = [guiNode](void (*fn)(TitleGui&)) {
+    return [guiNode, fn] {
+      if (auto* g = guiNode->Get<TitleGui>()) fn(*g);
+    };
+  };
+
+  eng::Image* title = arena::MakeImage(e, canvas, "Title", kTitlePos, kTitleSize, "ui/title_en.png");
+  eng::Text* bestCaption =
+      arena::MakeText(e, canvas, "BestCaption", kBestCaptionPos, {600, 60}, kBestCaptionFont, kCaptionColor);
+  eng::Text* best = arena::MakeText(e, canvas, "HighScore", kBestPos, {600, 110}, kBestFont);
+
+  auto modeButton = [&](const char* name, eng::Vec2 pos, const char* sprite, std::function<void()> fn) {
+    eng::Button* b = arena::MakeButton(e, canvas, name, pos, kModeSize, sprite, std::move(fn));
+    b->labelSize = kModeLabelFont;
+    return b;
+  };
+  modeButton("PlayerVsPlayer", kPvpPos, "ui/btn_pvp.png", call([](TitleGui& g) { g.PlayerVsPlayer(); }));
+  modeButton("PlayerVsComputer", kPvcPos, "ui/btn_pvc.png", call([](TitleGui& g) { g.PlayerVsComputer(); }));
+  modeButton("Shop", kShopPos, "ui/btn_shop.png", call([](TitleGui& g) { g.GoShopping(); }));
+  auto modeLabel = [&](const char* name, eng::Vec2 pos) {
+    return arena::MakeText(e, canvas, name, {pos.x + 60, pos.y}, {400, 80}, kModeLabelFont);
+  };
+  eng::Text* pvpLabel = modeLabel("PvpLabel", kPvpPos);
+  eng::Text* pvcLabel = modeLabel("PvcLabel", kPvcPos);
+  eng::Text* shopLabel = modeLabel("ShopLabel", kShopPos);
+
+  eng::Button* bgm = arena::MakeButton(e, canvas, "BgmSwitch", {kSmallX[0], kSmallRowY}, kSmallSize,
+                                       "ui/btn_bgm.png", call([](TitleGui& g) { g.BgmOnOff(); }));
+  eng::Button* sfx = arena::MakeButton(e, canvas, "SfxSwitch", {kSmallX[1], kSmallRowY}, kSmallSize,
+                                       "ui/btn_sfx.png", call([](TitleGui& g) { g.SfxOnOff(); }));
+  arena::MakeButton(e, canvas, "Korean", {kSmallX[2], kSmallRowY}, kSmallSize, "ui/btn_korean.png",
+                    call([](TitleGui& g) {
+                      g.PlayBtnSound();
+                      g.SetLanguage("Korean");
+                    }));
+  arena::MakeButton(e, canvas, "English", {kSmallX[3], kSmallRowY}, kSmallSize, "ui/btn_english.png",
+                    call([](TitleGui& g) {
+                      g.PlayBtnSound();
+                      g.SetLanguage("English");
+                    }));
+  // The off marks sit on their switches and start in the profile's state, so
+  // they stay right when the player comes back from another scene.
+  eng::Image* bgmOff = arena::MakeImage(e, bgm->node(), "BgmOff", {0, 0}, kSmallSize, "ui/off_mark.png");
+  eng::Image* sfxOff = arena::MakeImage(e, sfx->node(), "SfxOff", {0, 0}, kSmallSize, "ui/off_mark.png");
+  bgmOff->node()->SetActive(!gm.BgmOn);
+  sfxOff->node()->SetActive(!gm.SfxOn);
+
+  guiNode->Add<TitleGui>([&](TitleGui& g) {
+    g.HighScoreText = best;
+    g.BgmBtn = bgm;
+    g.SfxBtn = sfx;
+    g.BgmOff = bgmOff->node();
+    g.SfxOff = sfxOff->node();
+    g.TitleImg = {eng::Sprite{"ui/title_kr.png"}, eng::Sprite{"ui/title_en.png"}};
+    g.Title = title;
+  });
+
+  guiNode->Add<TitleCaptions>([&](TitleCaptions& c) {
+    c.captions = {{bestCaption, "최고 점수", "BEST SCORE"},
+                  {pvpLabel, "2인 대결", "2 PLAYERS"},
+                  {pvcLabel, "컴퓨터 대결", "VS COMPUTER"},
+                  {shopLabel, "상점", "SHOP"}};
+  });
+}
+
+}  // namespace
+
+void RegisterMainScene() { eng::Engine::RegisterScene("Main", BuildMain); }

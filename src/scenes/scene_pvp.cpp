@@ -1,0 +1,253 @@
+// The two-player arena "PlayerVsPlayer" for a phone lying between two players:
+// player 2 at the bottom, player 1 at the top. Everything of player 1 (buttons,
+// texts, skin chooser) is the same layout as player 2's turned 180 degrees.
+//
+// Touch: the hook and flash fire when a finger lands on their button (pointer
+// enter), not when it lifts, so a tap acts at once; left and right walk while
+// a finger rests on them.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/engine.h"
+#include "engine/ui.h"
+#include "fighters/player_controller.h"
+#include "matches/pvp_game_controller.h"
+#include "profile/game_consts.h"
+#include "scenes/arena_view.h"
+#include "scenes/scene_builders.h"
+#include "scenes/templates.h"
+#include "services/services.h"
+
+namespace {
+
+// ---- scene values
+constexpr float kPvpGameTime = 60;      // seconds per match
+constexpr float kBuffGenInterval = 8;   // seconds before a buff (re)appears
+
+// Canvas pixels in the frame of player 2 (bottom); player 1's are turned 180 degrees.
+const eng::Vec2 kMoveSize{170, 170}, kActionSize{190, 190};
+const eng::Vec2 kLeftPos{-415, -825}, kRightPos{-225, -825};
+const eng::Vec2 kFlashPos{215, -825}, kHookPos{415, -825};
+constexpr int kCoolFont = 44;
+const eng::Vec2 kScorePos{-420, -330}, kClockPos{420, -330};
+constexpr int kScoreFont = 96, kClockFont = 72;
+const eng::Vec2 kScoreCaptionPos{-420, -255}, kClockCaptionPos{420, -255};
+constexpr int kCaptionFont = 30;
+const eng::Vec2 kLastSecondsPos{0, -260};
+constexpr int kLastSecondsFont = 240;
+// Ready panel
+const eng::Vec2 kSeatCaptionPos{0, -140};
+constexpr int kSeatCaptionFont = 56;
+const eng::Vec2 kPreviewPos{0, -440}, kPreviewSize{400, 400};
+const eng::Vec2 kPrevPos{-380, -440}, kNextPos{380, -440}, kArrowSize{150, 150};
+const eng::Vec2 kSelectPos{0, -780}, kSelectSize{280, 140};
+constexpr int kReadyFont = 64;
+// Shared widgets (canvas frame)
+const eng::Vec2 kPausePos{-470, 0}, kPauseSize{110, 110};
+const eng::Vec2 kResumePos{0, 0}, kResumeSize{260, 260};
+const eng::Vec2 kCardSize{900, 1180};
+const eng::Vec2 kWinPos{0, 300}, kWinSize{720, 360};
+const eng::Vec2 kDraw1Pos{0, 360}, kDraw2Pos{0, 160}, kDrawSize{560, 200};
+const eng::Vec2 kDecoBarPos{0, 20}, kDecoBarSize{760, 26};
+const eng::Vec2 kResultScorePos{0, -130};
+constexpr int kResultScoreFont = 120;
+const eng::Vec2 kRestartPos{-170, -400}, kHomePos{170, -400}, kCardButtonSize{190, 190};
+
+const eng::Color kRed = eng::Color::FromBytes(255, 92, 92);
+const eng::Color kBlue = eng::Color::FromBytes(90, 170, 255);
+const eng::Color kDim{0.02f, 0.03f, 0.08f, 0.72f};
+const eng::Color kCaption{1, 1, 1, 0.7f};
+const eng::Color kCoolTint{1, 1, 1, 0.85f};
+
+const eng::Vec2 kCanvas{float(eng::kCanvasWidth), float(eng::kCanvasHeight)};
+
+// One player's on-screen pieces.
+struct Seat {
+  int number = 0;
+  std::string prefix;              // "P1" / "P2"
+  eng::Color colour;
+  eng::Panel* gameSide = nullptr;  // under GameUI
+  eng::Panel* readySide = nullptr; // under ReadyUI
+  eng::Button *left = nullptr, *right = nullptr, *hook = nullptr, *flash = nullptr;
+  FighterUi ui;
+  eng::Text *score = nullptr, *clock = nullptr, *lastSeconds = nullptr;
+  eng::Image* preview = nullptr;
+  eng::Panel* skinButtons = nullptr;
+  eng::Button *prev = nullptr, *next = nullptr, *select = nullptr;
+};
+
+// Buttons reach the controller through its node: the controller is added
+// last, once everything it is wired to exists.
+using Action = void (*)(PVPGameController&);
+std::function<void()> Call(eng::Node* ctrlNode, Action fn) {
+  return [ctrlNode, fn] {
+    if (auto* c = ctrlNode->Get<PVPGameController>()) fn(*c);
+  };
+}
+
+// A full-screen panel for one player, turned to face them.
+eng::Panel* SidePanel(eng::Engine& e, eng::Node* parent, const std::string& name, int number) {
+  eng::Panel* p = arena::MakePanel(e, parent, name, {0, 0}, kCanvas);
+  if (number == 1) p->node()->SetLocalRotation(180);
+  return p;
+}
+
+void BuildGameSide(eng::Engine& e, eng::Node* gameUi, Seat& s) {
+  s.gameSide = SidePanel(e, gameUi, s.prefix + "Controls", s.number);
+  eng::Node* side = s.gameSide->node();
+  s.left = arena::MakeButton(e, side, s.prefix + "Left", kLeftPos, kMoveSize, "ui/btn_left.png", {});
+  s.right = arena::MakeButton(e, side, s.prefix + "Right", kRightPos, kMoveSize, "ui/btn_right.png", {});
+  s.flash = arena::MakeButton(e, side, s.prefix + "Flash", kFlashPos, kActionSize, "ui/btn_flash.png", {});
+  s.hook = arena::MakeButton(e, side, s.prefix + "Grab", kHookPos, kActionSize, "ui/btn_hook.png", {});
+  // Cooldown faces fill up over their buttons; the labels count down on top.
+  s.ui.GrabCoolTimer = arena::MakeImage(e, s.hook->node(), s.prefix + "GrabCool", {0, 0}, kActionSize,
+                                        "ui/cool_hook.png", kCoolTint);
+  s.ui.GrabCoolTimer->fillMethod = eng::Image::Fill::Radial;
+  s.ui.FlashCoolTimer = arena::MakeImage(e, s.flash->node(), s.prefix + "FlashCool", {0, 0}, kActionSize,
+                                         "ui/cool_flash.png", kCoolTint);
+  s.ui.FlashCoolTimer->fillMethod = eng::Image::Fill::Radial;
+  s.ui.GrabCoolText = arena::MakeText(e, s.hook->node(), s.prefix + "GrabCoolText", {0, 0}, kActionSize,
+                                      kCoolFont);
+  s.ui.FlashCoolText = arena::MakeText(e, s.flash->node(), s.prefix + "FlashCoolText", {0, 0},
+                                       kActionSize, kCoolFont);
+
+  s.score = arena::MakeText(e, side, s.prefix + "ScoreText", kScorePos, {220, 120}, kScoreFont, s.colour);
+  arena::MakeText(e, side, s.prefix + "ScoreCaption", kScoreCaptionPos, {220, 40}, kCaptionFont, kCaption,
+                  true, "SCORE");
+  s.clock = arena::MakeText(e, side, "TimerText" + std::to_string(s.number), kClockPos, {220, 100},
+                            kClockFont);
+  arena::MakeText(e, side, s.prefix + "ClockCaption", kClockCaptionPos, {220, 40}, kCaptionFont, kCaption,
+                  true, "TIME");
+  s.lastSeconds = arena::MakeText(e, side, "TimerText_10sec_" + std::to_string(s.number), kLastSecondsPos,
+                                  {800, 280}, kLastSecondsFont, {1, 1, 1, 0.35f});
+}
+
+void BuildReadySide(eng::Engine& e, eng::Node* readyUi, Seat& s, eng::Node* ctrl) {
+  s.readySide = SidePanel(e, readyUi, s.prefix + "Ready", s.number);
+  eng::Node* side = s.readySide->node();
+  arena::MakeText(e, side, s.prefix + "SeatCaption", kSeatCaptionPos, {800, 80}, kSeatCaptionFont,
+                  s.colour, true, "PLAYER " + std::to_string(s.number));
+  s.preview = arena::MakeImage(e, side, s.prefix + "SkinPreview", kPreviewPos, kPreviewSize, "");
+  // Shown once the player has confirmed and the buttons above it are gone.
+  arena::MakeText(e, side, s.prefix + "ReadyMark", kSelectPos, {600, 120}, kReadyFont, s.colour, true,
+                  "READY!");
+  s.skinButtons = arena::MakePanel(e, side, s.prefix + "SBtns", {0, 0}, {0, 0});
+  eng::Node* btns = s.skinButtons->node();
+  bool one = s.number == 1;
+  s.prev = arena::MakeButton(e, btns, s.prefix + "Prev", kPrevPos, kArrowSize, "ui/btn_prev.png",
+                             Call(ctrl, one ? Action([](PVPGameController& c) { c.ChangeP1Skin("previous"); })
+                                            : Action([](PVPGameController& c) { c.ChangeP2Skin("previous"); })));
+  s.next = arena::MakeButton(e, btns, s.prefix + "Next", kNextPos, kArrowSize, "ui/btn_next.png",
+                             Call(ctrl, one ? Action([](PVPGameController& c) { c.ChangeP1Skin("next"); })
+                                            : Action([](PVPGameController& c) { c.ChangeP2Skin("next"); })));
+  s.select = arena::MakeButton(e, btns, s.prefix + "Select", kSelectPos, kSelectSize, "ui/btn_select.png",
+                               Call(ctrl, one ? Action([](PVPGameController& c) { c.SelectSkin(1); })
+                                              : Action([](PVPGameController& c) { c.SelectSkin(2); })));
+}
+
+void WireControls(Seat& s, PlayerController* pc) {
+  s.left->onPointerEnter = [pc] { pc->ButtonEnter("left"); };
+  s.left->onPointerExit = [pc] { pc->ButtonExit("left"); };
+  s.right->onPointerEnter = [pc] { pc->ButtonEnter("right"); };
+  s.right->onPointerExit = [pc] { pc->ButtonExit("right"); };
+  s.hook->onPointerEnter = [pc] { pc->OnGrab(); };
+  s.flash->onPointerEnter = [pc] { pc->OnFlash(); };
+}
+
+void BuildPvp(eng::Engine& e) {
+  EnsureServices(e);
+  arena::BuildArenaView(e);
+
+  eng::Node* ctrlNode = e.CreateNode("GameController");
+  ctrlNode->SetTag("GameController");
+
+  eng::Panel* canvas = arena::MakePanel(e, nullptr, "Canvas", {0, 0}, kCanvas);
+  eng::Panel* gameUi = arena::MakePanel(e, canvas->node(), "GameUI", {0, 0}, kCanvas);
+  Seat p1, p2;
+  p1.number = 1;
+  p1.prefix = "P1";
+  p1.colour = kRed;
+  p2.number = 2;
+  p2.prefix = "P2";
+  p2.colour = kBlue;
+  BuildGameSide(e, gameUi->node(), p1);
+  BuildGameSide(e, gameUi->node(), p2);
+  arena::MakeButton(e, gameUi->node(), "Pause", kPausePos, kPauseSize, "ui/btn_pause.png", Call(ctrlNode, [](PVPGameController& c) { c.OnPause(); }));
+
+  eng::Panel* readyUi = arena::MakePanel(e, canvas->node(), "ReadyUI", {0, 0}, kCanvas, kDim);
+  BuildReadySide(e, readyUi->node(), p1, ctrlNode);
+  BuildReadySide(e, readyUi->node(), p2, ctrlNode);
+
+  eng::Panel* pauseUi = arena::MakePanel(e, canvas->node(), "PauseUI", {0, 0}, kCanvas, kDim);
+  pauseUi->blocksPointers = true;
+  arena::MakeButton(e, pauseUi->node(), "Resume", kResumePos, kResumeSize, "ui/btn_continue.png", Call(ctrlNode, [](PVPGameController& c) { c.OnResume(); }));
+  pauseUi->node()->SetActive(false);
+
+  eng::Panel* resultUi = arena::MakePanel(e, canvas->node(), "ResultUI", {0, 0}, kCanvas, kDim);
+  resultUi->blocksPointers = true;
+  eng::Image* card = arena::MakeImage(e, resultUi->node(), "ResultScreen", {0, 0}, kCardSize,
+                                      "ui/result_card_pvp.png");
+  eng::Node* cardNode = card->node();
+  eng::Image* redWin = arena::MakeImage(e, cardNode, "RedWin", kWinPos, kWinSize, "ui/result_red_win.png");
+  eng::Image* blueWin = arena::MakeImage(e, cardNode, "BlueWin", kWinPos, kWinSize, "ui/result_blue_win.png");
+  // A draw speaks to both players: the first picture faces player 1.
+  eng::Image* draw1 = arena::MakeImage(e, cardNode, "Draw1", kDraw1Pos, kDrawSize, "ui/result_draw_red.png");
+  draw1->node()->SetLocalRotation(180);
+  eng::Image* draw2 = arena::MakeImage(e, cardNode, "Draw2", kDraw2Pos, kDrawSize, "ui/result_draw_blue.png");
+  for (eng::Image* i : {redWin, blueWin, draw1, draw2}) i->node()->SetActive(false);
+  eng::Image* decoBar = arena::MakeImage(e, cardNode, "ResultDecoBar", kDecoBarPos, kDecoBarSize,
+                                         "ui/result_deco_bar.png");
+  eng::Text* resultScore = arena::MakeText(e, cardNode, "ResultScore", kResultScorePos, {800, 160},
+                                           kResultScoreFont);
+  arena::MakeButton(e, cardNode, "Restart", kRestartPos, kCardButtonSize, "ui/btn_restart.png", Call(ctrlNode, [](PVPGameController& c) { c.OnRestart(); }));
+  arena::MakeButton(e, cardNode, "Home", kHomePos, kCardButtonSize, "ui/btn_home.png", Call(ctrlNode, [](PVPGameController& c) { c.BackToMain(); }));
+
+  // The fighters, with their cooldown faces and labels.
+  FighterTuning tuning;
+  PlayerController* pc1 = BuildFighterRig(e, "Player1", 1, tuning, p1.ui);
+  PlayerController* pc2 = BuildFighterRig(e, "Player2", 2, tuning, p2.ui);
+  WireControls(p1, pc1);
+  WireControls(p2, pc2);
+
+  std::vector<eng::Sprite> previews;
+  for (size_t i = 0; i < GameConsts::Skins.size(); ++i)
+    previews.push_back({"robots/" + SkinId(SkinList(int(i))) + "/preview.png"});
+
+  ctrlNode->Add<PVPGameController>([&](PVPGameController& c) {
+    c.Zorboquixs = AllSkinTemplates();
+    c.buffGenInterval = kBuffGenInterval;
+    c.redPrefab = RedBuffTemplate();
+    c.bluePrefab = BlueBuffTemplate();
+    c.minionPrefabs = MinionTemplates();
+    c.rPlayer1Skin = p1.preview;
+    c.rPlayer2Skin = p2.preview;
+    c.skins = previews;
+    c.ReadyUI = readyUi;
+    c.GameUI = gameUi;
+    c.ResultUI = resultUi;
+    c.P1SBtns = p1.skinButtons;
+    c.P2SBtns = p2.skinButtons;
+    c.P1ScoreText = p1.score;
+    c.P2ScoreText = p2.score;
+    c.TimerText1 = p1.clock;
+    c.TimerText2 = p2.clock;
+    c.TimerText_10sec_1 = p1.lastSeconds;
+    c.TimerText_10sec_2 = p2.lastSeconds;
+    c.PauseUI = pauseUi;
+    c.ResultScore = resultScore;
+    c.RedWin = redWin;
+    c.BlueWin = blueWin;
+    c.Draw1 = draw1;
+    c.Draw2 = draw2;
+    c.ResultScreen = card;
+    c.ResultDecoBar = decoBar;
+    c.player1 = pc1;
+    c.player2 = pc2;
+    c.PVPGameTime = kPvpGameTime;
+  });
+}
+
+}  // namespace
+
+void RegisterPvpScene() { eng::Engine::RegisterScene("PlayerVsPlayer", BuildPvp); }
