@@ -17,6 +17,7 @@ struct AudioClip {
 
 class AudioSource : public Component {
  public:
+  ~AudioSource() override;
   float volume = 1;   // 0..1
   bool loop = false;  // for the source's own clip (music)
   bool isMusic = false;  // music source: one stream at a time
@@ -37,7 +38,15 @@ class AudioSource : public Component {
   double playStarted_ = -1;  // unscaled time the own clip started; -1 stopped
   int oneShots_ = 0;
   int channelGroup_ = -1;
+  int ownChannel_ = -1;        // mixer channel playing the own clip (not music)
+  float appliedVolume_ = -1;   // volume last handed to the mixer
+  double Now() const;
+  void ApplyVolume();
 };
+
+// Length in seconds of a sound file under assets/ (WAV or Ogg), read from its
+// header; 0 when unknown. Cached per path.
+double ClipLength(const std::string& path);
 
 // The audio device; opened once by the window or headless runner.
 namespace audio {

@@ -74,6 +74,7 @@ class Renderer {
   virtual void ImageRadial(const Sprite& s, Vec2 center, Vec2 size, Color tint, float fill) = 0;
   virtual void FillRect(Vec2 center, Vec2 size, Color c) = 0;
   virtual void FillCircle(Vec2 center, float radius, Color c) = 0;
+  // A band `width` wide centred on the circle of `radius`.
   virtual void Ring(Vec2 center, float radius, float width, Color c) = 0;
   virtual void FillPolygon(const Vec2* pts, int n, Color c) = 0;
   virtual void Line(Vec2 a, Vec2 b, float width, Color c) = 0;
@@ -81,6 +82,11 @@ class Renderer {
   // 0 centre, 1 right; box is the width the alignment refers to.
   virtual void Text(const std::string& utf8, Vec2 center, float boxWidth, int pixelSize,
                     Color c, int align, bool bold) = 0;
+  // Rectangle with rounded corners (buttons without a picture).
+  virtual void FillRoundedRect(Vec2 center, Vec2 size, float radius, Color c) {
+    (void)radius;
+    FillRect(center, size, c);
+  }
 };
 
 }  // namespace eng

@@ -1,0 +1,179 @@
+#include "engine/input_sdl.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+#include "engine/engine.h"
+#include "engine/input.h"
+#include "engine/render.h"
+#include "engine/trace.h"
+#include "engine/ui.h"
+
+namespace eng {
+
+Letterbox Letterbox::Fit(int windowW, int windowH) {
+  Letterbox b;
+  if (windowW <= 0 || windowH <= 0) return b;
+  float s = std::min(float(windowW) / kCanvasWidth, float(windowH) / kCanvasHeight);
+  b.w = kCanvasWidth * s;
+  b.h = kCanvasHeight * s;
+  b.x = (float(windowW) - b.w) * 0.5f;
+  b.y = (float(windowH) - b.h) * 0.5f;
+  return b;
+}
+
+Vec2 Letterbox::ToCanvas(float wx, float wy) const {
+  float u = w > 0 ? (wx - x) / w : 0.5f, v = h > 0 ? (wy - y) / h : 0.5f;
+  return {(u - 0.5f) * kCanvasWidth, (0.5f - v) * kCanvasHeight};
+}
+
+SdlInput::~SdlInput() {
+  for (auto& [id, p] : pads_)
+    if (p.controller) SDL_GameControllerClose(p.controller);
+}
+
+std::string SdlInput::KeyName(int32_t keycode) {
+  if (keycode == SDLK_AC_BACK) return "Escape";  // the phone's back key
+  const char* n = SDL_GetKeyName(SDL_Keycode(keycode));
+  return n ? std::string(n) : std::string();
+}
+
+float SdlInput::StickValue(int16_t raw) {
+  float v = std::clamp(float(raw) / 32767.0f, -1.0f, 1.0f);
+  if (std::abs(v) < kStickDeadZone) return 0;
+  // Rescale so the value still starts near 0 just past the dead zone.
+  float s = (std::abs(v) - kStickDeadZone) / (1 - kStickDeadZone);
+  return v < 0 ? -s : s;
+}
+
+int SdlInput::TouchPointer(int64_t fingerId, bool create) {
+  auto it = fingers_.find(fingerId);
+  if (it != fingers_.end()) return kFirstTouchPointer + it->second;
+  if (!create) return -1;
+  std::set<int> used;
+  for (auto& [f, i] : fingers_) used.insert(i);
+  int idx = 0;
+  while (used.count(idx)) ++idx;
+  fingers_[fingerId] = idx;
+  return kFirstTouchPointer + idx;
+}
+
+int SdlInput::PadIndexFor(int32_t instanceId) const {
+  auto it = pads_.find(instanceId);
+  return it == pads_.end() ? -1 : it->second.index;
+}
+
+void SdlInput::ReleaseAll(Engine& e) {
+  mouseHeld_ = false;
+  fingers_.clear();
+  e.ui().ReleaseAll();
+  e.input().ReleaseAll();
+}
+
+void SdlInput::Handle(const SDL_Event& ev, Engine& e, const Letterbox& box, int windowW,
+                      int windowH) {
+  switch (ev.type) {
+    case SDL_QUIT:
+      closeRequested_ = true;
+      break;
+    case SDL_WINDOWEVENT:
+      if (ev.window.event == SDL_WINDOWEVENT_CLOSE) closeRequested_ = true;
+      if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST || ev.window.event == SDL_WINDOWEVENT_HIDDEN ||
+          ev.window.event == SDL_WINDOWEVENT_MINIMIZED)
+        ReleaseAll(e);
+      break;
+    case SDL_APP_WILLENTERBACKGROUND:
+      ReleaseAll(e);
+      break;
+
+    // Mouse: the left button held is a pointer. Touch screens also send
+    // mouse events; those are handled as touches.
+    case SDL_MOUSEBUTTONDOWN:
+      if (ev.button.which == SDL_TOUCH_MOUSEID || ev.button.button != SDL_BUTTON_LEFT) break;
+      mouseHeld_ = true;
+      e.ui().PointerDown(kMousePointer, box.ToCanvas(float(ev.button.x), float(ev.button.y)));
+      break;
+    case SDL_MOUSEMOTION:
+      if (ev.motion.which == SDL_TOUCH_MOUSEID || !mouseHeld_) break;
+      e.ui().PointerMove(kMousePointer, box.ToCanvas(float(ev.motion.x), float(ev.motion.y)));
+      break;
+    case SDL_MOUSEBUTTONUP:
+      if (ev.button.which == SDL_TOUCH_MOUSEID || ev.button.button != SDL_BUTTON_LEFT || !mouseHeld_) break;
+      mouseHeld_ = false;
+      e.ui().PointerUp(kMousePointer, box.ToCanvas(float(ev.button.x), float(ev.button.y)));
+      break;
+
+    case SDL_FINGERDOWN: {
+      int id = TouchPointer(int64_t(ev.tfinger.fingerId), true);
+      e.ui().PointerDown(id, box.ToCanvas(ev.tfinger.x * float(windowW), ev.tfinger.y * float(windowH)));
+      break;
+    }
+    case SDL_FINGERMOTION: {
+      int id = TouchPointer(int64_t(ev.tfinger.fingerId), false);
+      if (id < 0) break;
+      e.ui().PointerMove(id, box.ToCanvas(ev.tfinger.x * float(windowW), ev.tfinger.y * float(windowH)));
+      break;
+    }
+    case SDL_FINGERUP: {
+      int id = TouchPointer(int64_t(ev.tfinger.fingerId), false);
+      if (id < 0) break;
+      fingers_.erase(int64_t(ev.tfinger.fingerId));
+      e.ui().PointerUp(id, box.ToCanvas(ev.tfinger.x * float(windowW), ev.tfinger.y * float(windowH)));
+      break;
+    }
+
+    case SDL_KEYDOWN:
+      if (ev.key.repeat) break;
+      if (std::string k = KeyName(ev.key.keysym.sym); !k.empty()) e.input().KeyDown(k);
+      break;
+    case SDL_KEYUP:
+      if (std::string k = KeyName(ev.key.keysym.sym); !k.empty()) e.input().KeyUp(k);
+      break;
+
+    case SDL_CONTROLLERDEVICEADDED: {
+      SDL_GameController* gc = SDL_GameControllerOpen(ev.cdevice.which);
+      if (!gc) break;
+      int32_t inst = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(gc));
+      if (pads_.count(inst)) {  // already open (added twice at start-up)
+        SDL_GameControllerClose(gc);
+        break;
+      }
+      std::set<int> used;
+      for (auto& [i, p] : pads_) used.insert(p.index);
+      int idx = 0;
+      while (used.count(idx)) ++idx;
+      pads_[inst] = Pad{gc, idx};
+      const char* name = SDL_GameControllerName(gc);
+      Log("input: gamepad " + std::to_string(idx) + " connected (" + (name ? name : "unnamed") + ")");
+      break;
+    }
+    case SDL_CONTROLLERDEVICEREMOVED: {
+      auto it = pads_.find(ev.cdevice.which);
+      if (it == pads_.end()) break;
+      e.input().PadRemoved(it->second.index);
+      Log("input: gamepad " + std::to_string(it->second.index) + " removed");
+      SDL_GameControllerClose(it->second.controller);
+      pads_.erase(it);
+      break;
+    }
+    case SDL_CONTROLLERAXISMOTION: {
+      int pad = PadIndexFor(ev.caxis.which);
+      if (pad >= 0) e.input().SetPadAxis(pad, ev.caxis.axis, StickValue(ev.caxis.value));
+      break;
+    }
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP: {
+      int pad = PadIndexFor(ev.cbutton.which);
+      const char* b = SDL_GameControllerGetStringForButton(SDL_GameControllerButton(ev.cbutton.button));
+      if (pad >= 0 && b) e.input().SetPadButton(pad, b, ev.type == SDL_CONTROLLERBUTTONDOWN);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+}  // namespace eng

@@ -1,0 +1,477 @@
+#include "engine/render_sdl.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "engine/engine.h"
+#include "engine/text_cache.h"
+#include "engine/trace.h"
+#include "engine/ui.h"
+
+#ifndef ZORBO_BUILD_ASSETS
+#define ZORBO_BUILD_ASSETS ""
+#endif
+#ifndef ZORBO_SOURCE_ASSETS
+#define ZORBO_SOURCE_ASSETS ""
+#endif
+
+namespace eng {
+
+namespace {
+
+bool IsDir(const std::string& p) {
+  if (p.empty()) return false;
+  // SDL has no stat; opening the manifest or the folder itself tells enough.
+  if (SDL_RWops* f = SDL_RWFromFile((p + "/manifest.txt").c_str(), "rb")) {
+    SDL_RWclose(f);
+    return true;
+  }
+  if (FILE* f = std::fopen(p.c_str(), "rb")) {  // opening a folder works on Linux
+    std::fclose(f);
+    return true;
+  }
+  return false;
+}
+
+uint8_t Byte(float v) { return uint8_t(std::clamp(std::lround(v * 255.0f), 0L, 255L)); }
+SDL_Color ToSdl(Color c) { return {Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a)}; }
+Color Mul(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+
+float Cross(Vec2 o, Vec2 a, Vec2 b) { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); }
+
+// Segments for a circle of that radius in pixels: smooth but cheap.
+int CircleSegments(float pixelRadius) {
+  return std::clamp(int(pixelRadius * 0.6f), 12, 96);
+}
+
+const Color kWhite{1, 1, 1, 1};
+const Color kMissing{1, 0, 1, 1};
+
+}  // namespace
+
+const std::string& AssetDir() {
+  static const std::string dir = [] {
+    if (const char* env = std::getenv("ZORBO_ASSETS"); env && *env && IsDir(env)) return std::string(env);
+    if (IsDir(ZORBO_BUILD_ASSETS)) return std::string(ZORBO_BUILD_ASSETS);
+    if (IsDir(ZORBO_SOURCE_ASSETS)) return std::string(ZORBO_SOURCE_ASSETS);
+    return std::string("assets");
+  }();
+  return dir;
+}
+
+std::string AssetPath(const std::string& relative) { return AssetDir() + "/" + relative; }
+
+// ---------------------------------------------------------------- textures
+
+TextureCache::~TextureCache() { Clear(); }
+
+void TextureCache::Clear() {
+  for (auto& [path, t] : textures_)
+    if (t) SDL_DestroyTexture(t);
+  textures_.clear();
+}
+
+SDL_Texture* TextureCache::Get(const std::string& path) {
+  auto it = textures_.find(path);
+  if (it != textures_.end()) return it->second;
+  ++loads_;
+  std::string full = AssetPath(path);
+  SDL_Texture* t = IMG_LoadTexture(renderer_, full.c_str());
+  if (!t)
+    LogWarning("image: cannot load " + path + " (" + IMG_GetError() + "), drawing a placeholder");
+  else
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+  textures_[path] = t;
+  return t;
+}
+
+// ---------------------------------------------------------------- primitives
+
+SdlRenderer::SdlRenderer(SDL_Renderer* r)
+    : r_(r), textures_(std::make_unique<TextureCache>(r)), texts_(std::make_unique<TextCache>(r)) {
+  SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
+}
+
+SdlRenderer::~SdlRenderer() = default;
+
+void SdlRenderer::Clear(Color c) {
+  SDL_Color s = ToSdl(c);
+  SDL_SetRenderDrawColor(r_, s.r, s.g, s.b, 255);
+  SDL_RenderClear(r_);
+}
+
+void SdlRenderer::Geometry(SDL_Texture* t, const std::vector<SDL_Vertex>& v,
+                           const std::vector<int>* idx) {
+  if (v.empty()) return;
+  if (t) {
+    // Vertex colours carry the tint; keep the texture's own modulation neutral.
+    SDL_SetTextureColorMod(t, 255, 255, 255);
+    SDL_SetTextureAlphaMod(t, 255);
+  }
+  SDL_RenderGeometry(r_, t, v.data(), int(v.size()), idx ? idx->data() : nullptr,
+                     idx ? int(idx->size()) : 0);
+}
+
+namespace {
+SDL_Vertex V(Vec2 p, SDL_Color c, float u = 0, float v = 0) {
+  return SDL_Vertex{{p.x, p.y}, c, {u, v}};
+}
+}  // namespace
+
+// A texture (or a plain colour when t is null) over the local rectangle.
+static void Quad(SDL_Renderer* r, SDL_Texture* t, Vec2 p0, Vec2 p1, Vec2 p2, Vec2 p3,
+                 SDL_Color tint, std::vector<SDL_Vertex>& verts, std::vector<int>& idx) {
+  // p0 top-left, p1 top-right, p2 bottom-left, p3 bottom-right, in pixel layout.
+  constexpr float eps = 0.01f;
+  bool axisAligned = std::fabs(p0.y - p1.y) < eps && std::fabs(p0.x - p2.x) < eps;
+  if (axisAligned) {
+    SDL_FRect dst{std::min(p0.x, p1.x), std::min(p0.y, p2.y), std::fabs(p1.x - p0.x),
+                  std::fabs(p2.y - p0.y)};
+    if (dst.w <= 0 || dst.h <= 0) return;
+    if (!t) {
+      SDL_SetRenderDrawColor(r, tint.r, tint.g, tint.b, tint.a);
+      SDL_RenderFillRectF(r, &dst);
+      return;
+    }
+    SDL_SetTextureColorMod(t, tint.r, tint.g, tint.b);
+    SDL_SetTextureAlphaMod(t, tint.a);
+    int flip = (p1.x < p0.x ? SDL_FLIP_HORIZONTAL : 0) | (p2.y < p0.y ? SDL_FLIP_VERTICAL : 0);
+    if (flip == 0)
+      SDL_RenderCopyF(r, t, nullptr, &dst);
+    else
+      SDL_RenderCopyExF(r, t, nullptr, &dst, 0, nullptr, SDL_RendererFlip(flip));
+    return;
+  }
+  verts.clear();
+  verts.push_back(V(p0, tint, 0, 0));
+  verts.push_back(V(p1, tint, 1, 0));
+  verts.push_back(V(p2, tint, 0, 1));
+  verts.push_back(V(p3, tint, 1, 1));
+  idx.assign({0, 1, 2, 1, 3, 2});
+  if (t) {
+    SDL_SetTextureColorMod(t, 255, 255, 255);
+    SDL_SetTextureAlphaMod(t, 255);
+  }
+  SDL_RenderGeometry(r, t, verts.data(), 4, idx.data(), 6);
+}
+
+void SdlRenderer::Missing(Vec2 center, Vec2 size) {
+  Vec2 h{size.x * 0.5f, size.y * 0.5f};
+  Vec2 c[4] = {xf_.Apply({center.x - h.x, center.y + h.y}), xf_.Apply({center.x + h.x, center.y + h.y}),
+               xf_.Apply({center.x + h.x, center.y - h.y}), xf_.Apply({center.x - h.x, center.y - h.y})};
+  Affine saved = xf_;
+  xf_ = Affine{};
+  for (int i = 0; i < 4; ++i) Line(c[i], c[(i + 1) % 4], 4, kMissing);
+  Line(c[0], c[2], 2, kMissing);
+  Line(c[1], c[3], 2, kMissing);
+  xf_ = saved;
+}
+
+void SdlRenderer::Image(const Sprite& s, Vec2 center, Vec2 size, Color tint) {
+  if (s.path.empty()) return;
+  SDL_Texture* t = textures_->Get(s.path);
+  if (!t) return Missing(center, size);
+  Vec2 h{size.x * 0.5f, size.y * 0.5f};
+  Quad(r_, t, ToPixels({center.x - h.x, center.y + h.y}), ToPixels({center.x + h.x, center.y + h.y}),
+       ToPixels({center.x - h.x, center.y - h.y}), ToPixels({center.x + h.x, center.y - h.y}),
+       ToSdl(tint), verts_, indices_);
+}
+
+void SdlRenderer::ImageRadial(const Sprite& s, Vec2 center, Vec2 size, Color tint, float fill) {
+  if (!(fill > 0)) return;
+  SDL_Texture* t = nullptr;
+  if (!s.path.empty()) {
+    t = textures_->Get(s.path);
+    if (!t) return Missing(center, size);
+  }
+  if (fill >= 1) {
+    if (t) return Image(s, center, size, tint);
+    return FillRect(center, size, tint);
+  }
+  // The shown wedge runs clockwise from (1 - fill) of a turn back up to the top.
+  // Points lie on the rectangle's edge, with its corners as extra vertices, so
+  // the wedge covers the picture exactly.
+  SDL_Color col = ToSdl(tint);
+  auto edgePoint = [&](float turn) {
+    float a = turn * 2 * kPi;
+    float dx = std::sin(a), dy = -std::cos(a);  // uv space, y down
+    float m = std::max(std::fabs(dx), std::fabs(dy));
+    float u = 0.5f + dx * 0.5f / m, v = 0.5f + dy * 0.5f / m;
+    Vec2 local{center.x + (u - 0.5f) * size.x, center.y + (0.5f - v) * size.y};
+    return V(ToPixels(local), col, u, v);
+  };
+  float start = 1 - fill;
+  verts_.clear();
+  indices_.clear();
+  verts_.push_back(V(ToPixels(center), col, 0.5f, 0.5f));
+  verts_.push_back(edgePoint(start));
+  for (float corner : {0.125f, 0.375f, 0.625f, 0.875f})
+    if (corner > start) verts_.push_back(edgePoint(corner));
+  verts_.push_back(edgePoint(1.0f));
+  for (int i = 1; i + 1 < int(verts_.size()); ++i) indices_.insert(indices_.end(), {0, i, i + 1});
+  Geometry(t, verts_, &indices_);
+}
+
+void SdlRenderer::FillRect(Vec2 center, Vec2 size, Color c) {
+  if (c.a <= 0) return;
+  Vec2 h{size.x * 0.5f, size.y * 0.5f};
+  Quad(r_, nullptr, ToPixels({center.x - h.x, center.y + h.y}), ToPixels({center.x + h.x, center.y + h.y}),
+       ToPixels({center.x - h.x, center.y - h.y}), ToPixels({center.x + h.x, center.y - h.y}),
+       ToSdl(c), verts_, indices_);
+}
+
+void SdlRenderer::FillCircle(Vec2 center, float radius, Color c) {
+  if (c.a <= 0 || radius <= 0) return;
+  float scale = std::sqrt(std::fabs(xf_.a * xf_.d - xf_.b * xf_.c));
+  int n = CircleSegments(radius * scale);
+  SDL_Color col = ToSdl(c);
+  verts_.clear();
+  indices_.clear();
+  verts_.push_back(V(ToPixels(center), col));
+  for (int i = 0; i < n; ++i) {
+    float a = 2 * kPi * float(i) / float(n);
+    verts_.push_back(V(ToPixels({center.x + std::cos(a) * radius, center.y + std::sin(a) * radius}), col));
+  }
+  for (int i = 0; i < n; ++i) indices_.insert(indices_.end(), {0, 1 + i, 1 + (i + 1) % n});
+  Geometry(nullptr, verts_, &indices_);
+}
+
+void SdlRenderer::Ring(Vec2 center, float radius, float width, Color c) {
+  if (c.a <= 0 || width <= 0) return;
+  float inner = std::max(0.0f, radius - width * 0.5f), outer = radius + width * 0.5f;
+  float scale = std::sqrt(std::fabs(xf_.a * xf_.d - xf_.b * xf_.c));
+  int n = CircleSegments(outer * scale);
+  SDL_Color col = ToSdl(c);
+  verts_.clear();
+  indices_.clear();
+  for (int i = 0; i < n; ++i) {
+    float a = 2 * kPi * float(i) / float(n), cs = std::cos(a), sn = std::sin(a);
+    verts_.push_back(V(ToPixels({center.x + cs * inner, center.y + sn * inner}), col));
+    verts_.push_back(V(ToPixels({center.x + cs * outer, center.y + sn * outer}), col));
+  }
+  for (int i = 0; i < n; ++i) {
+    int a = 2 * i, b = 2 * i + 1, c2 = 2 * ((i + 1) % n), d = c2 + 1;
+    indices_.insert(indices_.end(), {a, b, d, a, d, c2});
+  }
+  Geometry(nullptr, verts_, &indices_);
+}
+
+void SdlRenderer::FillPolygon(const Vec2* pts, int n, Color c) {
+  if (!pts || n < 3 || c.a <= 0) return;
+  SDL_Color col = ToSdl(c);
+  verts_.clear();
+  indices_.clear();
+  for (int i = 0; i < n; ++i) verts_.push_back(V(ToPixels(pts[i]), col));
+
+  // Orientation and convexity in local space.
+  float area = 0;
+  for (int i = 0; i < n; ++i) {
+    const Vec2& a = pts[i];
+    const Vec2& b = pts[(i + 1) % n];
+    area += a.x * b.y - b.x * a.y;
+  }
+  if (area == 0) return;
+  float sign = area > 0 ? 1.0f : -1.0f;
+  bool convex = true;
+  for (int i = 0; i < n && convex; ++i)
+    if (Cross(pts[i], pts[(i + 1) % n], pts[(i + 2) % n]) * sign < 0) convex = false;
+  if (convex) {
+    for (int i = 1; i + 1 < n; ++i) indices_.insert(indices_.end(), {0, i, i + 1});
+    return Geometry(nullptr, verts_, &indices_);
+  }
+
+  // Simple polygon: ear clipping.
+  std::vector<int> rest(n);
+  for (int i = 0; i < n; ++i) rest[i] = i;
+  int guard = 0;
+  while (rest.size() > 3 && guard++ < n * n) {
+    bool cut = false;
+    for (std::size_t k = 0; k < rest.size(); ++k) {
+      int ia = rest[(k + rest.size() - 1) % rest.size()], ib = rest[k], ic = rest[(k + 1) % rest.size()];
+      Vec2 a = pts[ia], b = pts[ib], cc = pts[ic];
+      if (Cross(a, b, cc) * sign <= 0) continue;
+      bool inside = false;
+      for (int j : rest) {
+        if (j == ia || j == ib || j == ic) continue;
+        Vec2 p = pts[j];
+        if (Cross(a, b, p) * sign >= 0 && Cross(b, cc, p) * sign >= 0 && Cross(cc, a, p) * sign >= 0) {
+          inside = true;
+          break;
+        }
+      }
+      if (inside) continue;
+      indices_.insert(indices_.end(), {ia, ib, ic});
+      rest.erase(rest.begin() + long(k));
+      cut = true;
+      break;
+    }
+    if (!cut) break;  // self-intersecting: draw what was cut
+  }
+  if (rest.size() == 3) indices_.insert(indices_.end(), {rest[0], rest[1], rest[2]});
+  Geometry(nullptr, verts_, &indices_);
+}
+
+void SdlRenderer::Line(Vec2 a, Vec2 b, float width, Color c) {
+  if (c.a <= 0 || width <= 0) return;
+  Vec2 d = (b - a).Normalized();
+  if (d.x == 0 && d.y == 0) return;
+  Vec2 nrm{-d.y * width * 0.5f, d.x * width * 0.5f};
+  SDL_Color col = ToSdl(c);
+  verts_.clear();
+  verts_.push_back(V(ToPixels(a + nrm), col));
+  verts_.push_back(V(ToPixels(b + nrm), col));
+  verts_.push_back(V(ToPixels(a - nrm), col));
+  verts_.push_back(V(ToPixels(b - nrm), col));
+  indices_.assign({0, 1, 2, 1, 3, 2});
+  Geometry(nullptr, verts_, &indices_);
+}
+
+void SdlRenderer::FillRoundedRect(Vec2 center, Vec2 size, float radius, Color c) {
+  if (c.a <= 0) return;
+  float w = std::fabs(size.x) * 0.5f, h = std::fabs(size.y) * 0.5f;
+  radius = std::clamp(radius, 0.0f, std::min(w, h));
+  if (radius <= 0) return FillRect(center, size, c);
+  constexpr int kArc = 6;
+  std::vector<Vec2> pts;
+  pts.reserve(4 * (kArc + 1));
+  const Vec2 corners[4] = {{w - radius, h - radius}, {-w + radius, h - radius},
+                           {-w + radius, -h + radius}, {w - radius, -h + radius}};
+  for (int k = 0; k < 4; ++k)
+    for (int i = 0; i <= kArc; ++i) {
+      float a = (float(k) + float(i) / kArc) * kPi * 0.5f;
+      pts.push_back({center.x + corners[k].x + std::cos(a) * radius,
+                     center.y + corners[k].y + std::sin(a) * radius});
+    }
+  FillPolygon(pts.data(), int(pts.size()), c);
+}
+
+void SdlRenderer::Text(const std::string& utf8, Vec2 center, float boxWidth, int pixelSize,
+                       Color c, int align, bool bold) {
+  if (utf8.empty() || pixelSize <= 0 || c.a <= 0) return;
+  // Rasterise near the size the text shows at, on a ladder of half octaves, so
+  // a scaling animation does not rasterise a new string every frame.
+  float scale = std::sqrt(std::fabs(xf_.a * xf_.d - xf_.b * xf_.c));
+  int rung = scale > 0 ? int(std::lround(2 * std::log2(scale))) : 0;
+  int rs = std::clamp(int(std::lround(pixelSize * std::pow(2.0f, rung * 0.5f))), 4, 512);
+  const TextCache::Entry& e = texts_->Get(utf8, rs, bold, c, align);
+  if (!e.texture) return;
+  float k = float(pixelSize) / float(rs);
+  float w = e.width * k, hgt = e.height * k;
+  float cx = center.x;
+  if (align < 0) cx = center.x - boxWidth * 0.5f + w * 0.5f;
+  if (align > 0) cx = center.x + boxWidth * 0.5f - w * 0.5f;
+  Vec2 h{w * 0.5f, hgt * 0.5f};
+  SDL_Color tint{255, 255, 255, Byte(c.a)};
+  Quad(r_, e.texture, ToPixels({cx - h.x, center.y + h.y}), ToPixels({cx + h.x, center.y + h.y}),
+       ToPixels({cx - h.x, center.y - h.y}), ToPixels({cx + h.x, center.y - h.y}), tint, verts_,
+       indices_);
+}
+
+// ---------------------------------------------------------------- a frame
+
+void SdlRenderer::DrawFrame(Engine& e) {
+  Camera* cam = e.FindComponent<Camera>();
+  Clear(cam ? cam->background : Color::FromBytes(20, 24, 36));
+  DrawWorld(e);
+  DrawCanvas(e);
+  xf_ = Affine{};
+}
+
+void SdlRenderer::DrawWorld(Engine& e) {
+  Camera* cam = e.FindComponent<Camera>();
+  Vec2 center = cam ? cam->center : Vec2{};
+  float ppu = cam ? cam->PixelsPerUnit() : kCanvasHeight / 32.0f;
+  Affine view{ppu, 0, 0, ppu, -center.x * ppu, -center.y * ppu};
+
+  struct Item {
+    int order;
+    Drawable* d;
+  };
+  std::vector<Item> items;
+  std::vector<Node*> stack;
+  auto roots = e.Roots();
+  for (auto it = roots.rbegin(); it != roots.rend(); ++it) stack.push_back(*it);
+  while (!stack.empty()) {  // depth first, tree order
+    Node* n = stack.back();
+    stack.pop_back();
+    if (n->IsDestroyed() || !n->ActiveSelf()) continue;
+    for (auto& c : n->Components())
+      if (auto* d = dynamic_cast<Drawable*>(c.get()); d && d->visible && d->Enabled())
+        items.push_back({d->order, d});
+    const auto& ch = n->Children();
+    for (auto it = ch.rbegin(); it != ch.rend(); ++it) stack.push_back(*it);
+  }
+  std::stable_sort(items.begin(), items.end(),
+                   [](const Item& a, const Item& b) { return a.order < b.order; });
+  for (const Item& it : items) {
+    xf_ = view * it.d->node()->WorldMatrix();
+    if (auto* s = dynamic_cast<SpriteRenderer*>(it.d)) {
+      Vec2 offset{(0.5f - s->pivot.x) * s->size.x, (0.5f - s->pivot.y) * s->size.y};
+      Image(s->sprite, offset, s->size, s->color);
+    }
+    it.d->Draw(*this);
+  }
+}
+
+namespace {
+int WidgetOrder(const Node* n) {
+  for (auto& c : n->Components())
+    if (auto* w = dynamic_cast<Widget*>(c.get())) return w->order;
+  return 0;
+}
+}  // namespace
+
+void SdlRenderer::DrawWidgetsOf(Node* n) {
+  if (n->IsDestroyed() || !n->ActiveSelf()) return;
+  bool placed = false;
+  for (auto& c : n->Components()) {
+    auto* w = dynamic_cast<Widget*>(c.get());
+    if (!w || !w->Enabled()) continue;
+    if (!placed) {
+      xf_ = n->WorldMatrix();
+      placed = true;
+    }
+    if (auto* b = dynamic_cast<Button*>(w)) {
+      Color tint = b->interactable ? b->color : Mul(b->color, b->disabledTint);
+      if (!b->sprite.path.empty())
+        Image(b->sprite, {}, b->size, tint);
+      else
+        FillRoundedRect({}, b->size, std::min(std::fabs(b->size.x), std::fabs(b->size.y)) * 0.2f, tint);
+      if (!b->label.empty()) {
+        Color lc = b->interactable ? b->labelColor : Mul(b->labelColor, b->disabledTint);
+        Text(b->label, {}, b->size.x, b->labelSize, lc, 0, true);
+      }
+    } else if (auto* t = dynamic_cast<eng::Text*>(w)) {
+      Text(t->Value(), {}, t->size.x, t->fontSize, t->color, t->align, t->bold);
+    } else if (auto* im = dynamic_cast<eng::Image*>(w)) {
+      if (im->fillMethod == eng::Image::Fill::Radial)
+        ImageRadial(im->sprite, {}, im->size, im->color, im->FillAmount());
+      else if (im->sprite.path.empty())
+        FillRect({}, im->size, im->color);
+      else
+        Image(im->sprite, {}, im->size, im->color);
+    } else if (auto* p = dynamic_cast<Panel*>(w)) {
+      if (!p->sprite.path.empty())
+        Image(p->sprite, {}, p->size, p->color.a > 0 ? p->color : kWhite);
+      else
+        FillRect({}, p->size, p->color);
+    }
+  }
+  std::vector<Node*> ch(n->Children().begin(), n->Children().end());
+  std::stable_sort(ch.begin(), ch.end(),
+                   [](const Node* a, const Node* b) { return WidgetOrder(a) < WidgetOrder(b); });
+  for (Node* c : ch) DrawWidgetsOf(c);
+}
+
+void SdlRenderer::DrawCanvas(Engine& e) {
+  auto roots = e.Roots();
+  std::stable_sort(roots.begin(), roots.end(),
+                   [](const Node* a, const Node* b) { return WidgetOrder(a) < WidgetOrder(b); });
+  for (Node* n : roots) DrawWidgetsOf(n);
+}
+
+}  // namespace eng

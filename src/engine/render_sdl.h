@@ -1,0 +1,96 @@
+#pragma once
+// eng::Renderer on an SDL_Renderer: primitives, the texture cache, and drawing a
+// whole engine frame (world drawables through the camera, then the UI canvas).
+// Everything is drawn into the current render target in canvas pixel layout
+// (1080x1920, top-left origin); canvas coordinates (origin at the centre, y up)
+// are mapped there.
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "engine/math.h"
+#include "engine/render.h"
+
+struct SDL_Renderer;
+struct SDL_Texture;
+struct SDL_Vertex;
+
+namespace eng {
+
+class Engine;
+class TextCache;
+
+// The asset folder: $ZORBO_ASSETS when set, else the build tree's copy, else the
+// source tree's folder.
+const std::string& AssetDir();
+std::string AssetPath(const std::string& relative);
+
+// Canvas point (origin at the centre, y up) to canvas pixel layout (top-left, y down).
+inline Vec2 CanvasToPixels(Vec2 c) { return {c.x + kCanvasWidth * 0.5f, kCanvasHeight * 0.5f - c.y}; }
+inline Vec2 PixelsToCanvas(Vec2 p) { return {p.x - kCanvasWidth * 0.5f, kCanvasHeight * 0.5f - p.y}; }
+
+// Images loaded once per path; a missing or broken file is logged once and
+// remembered as missing.
+class TextureCache {
+ public:
+  explicit TextureCache(SDL_Renderer* r) : renderer_(r) {}
+  ~TextureCache();
+  TextureCache(const TextureCache&) = delete;
+  TextureCache& operator=(const TextureCache&) = delete;
+  // nullptr when the file is missing or cannot be read.
+  SDL_Texture* Get(const std::string& path);
+  int Loads() const { return loads_; }  // files read so far (tests)
+  void Clear();
+
+ private:
+  SDL_Renderer* renderer_;
+  std::unordered_map<std::string, SDL_Texture*> textures_;
+  int loads_ = 0;
+};
+
+class SdlRenderer : public Renderer {
+ public:
+  explicit SdlRenderer(SDL_Renderer* r);
+  ~SdlRenderer() override;
+
+  void SetTransform(const Affine& toCanvas) override { xf_ = toCanvas; }
+  const Affine& Transform() const override { return xf_; }
+  void Image(const Sprite& s, Vec2 center, Vec2 size, Color tint) override;
+  void ImageRadial(const Sprite& s, Vec2 center, Vec2 size, Color tint, float fill) override;
+  void FillRect(Vec2 center, Vec2 size, Color c) override;
+  void FillCircle(Vec2 center, float radius, Color c) override;
+  void Ring(Vec2 center, float radius, float width, Color c) override;
+  void FillPolygon(const Vec2* pts, int n, Color c) override;
+  void Line(Vec2 a, Vec2 b, float width, Color c) override;
+  void Text(const std::string& utf8, Vec2 center, float boxWidth, int pixelSize, Color c,
+            int align, bool bold) override;
+  void FillRoundedRect(Vec2 center, Vec2 size, float radius, Color c) override;
+
+  // Whole frame: clear with the camera's background, world drawables, canvas widgets.
+  void DrawFrame(Engine& e);
+  void Clear(Color c);
+
+  TextureCache& textures() { return *textures_; }
+  TextCache& texts() { return *texts_; }
+  SDL_Renderer* sdl() const { return r_; }
+
+ private:
+  void DrawWorld(Engine& e);
+  void DrawCanvas(Engine& e);
+  void DrawWidgetsOf(class Node* n);
+  void Missing(Vec2 center, Vec2 size);
+  // Transforms local points into pixel layout.
+  Vec2 ToPixels(Vec2 local) const { return CanvasToPixels(xf_.Apply(local)); }
+  void Geometry(SDL_Texture* t, const std::vector<SDL_Vertex>& v, const std::vector<int>* idx);
+
+  SDL_Renderer* r_;
+  Affine xf_{};
+  std::unique_ptr<TextureCache> textures_;
+  std::unique_ptr<TextCache> texts_;
+  std::vector<SDL_Vertex> verts_;
+  std::vector<int> indices_;
+};
+
+}  // namespace eng

@@ -1,0 +1,182 @@
+// The SDL window: a phone-shaped window whose 1080x1920 canvas is drawn into a
+// target texture and letterboxed into whatever size the window has. Hidden mode
+// draws with the software renderer straight into a canvas-sized surface, so
+// screenshots work without any display.
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/audio.h"
+#include "engine/engine.h"
+#include "engine/input_sdl.h"
+#include "engine/render_sdl.h"
+#include "engine/trace.h"
+#include "engine/window.h"
+
+namespace eng {
+
+namespace {
+
+class SdlWindow : public Window {
+ public:
+  ~SdlWindow() override {
+    draw_.reset();  // textures go before their renderer
+    input_.reset();  // gamepads close before their subsystem
+    if (canvas_) SDL_DestroyTexture(canvas_);
+    if (ren_) SDL_DestroyRenderer(ren_);
+    if (win_) SDL_DestroyWindow(win_);
+    if (surface_) SDL_FreeSurface(surface_);
+    if (subsystems_) SDL_QuitSubSystem(subsystems_);
+  }
+
+  bool Init(const Window::Options& o, std::string* error) {
+    visible_ = o.visible;
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+    IMG_Init(IMG_INIT_PNG);
+    if (!visible_) return InitHidden(error);
+
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+      return Fail(error, std::string("cannot start video: ") + SDL_GetError());
+    subsystems_ |= SDL_INIT_VIDEO | SDL_INIT_EVENTS;
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0)
+      subsystems_ |= SDL_INIT_GAMECONTROLLER;
+    else
+      Log(std::string("input: no gamepad support: ") + SDL_GetError());
+
+    int w = std::max(o.width, 90), h = std::max(o.height, 160);
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0 && h > usable.h * 0.92f) {
+      h = std::max(160, int(usable.h * 0.9f));  // a small screen: keep the phone's shape
+      w = h * 9 / 16;
+    }
+    win_ = SDL_CreateWindow("Zorbo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                            SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!win_) return Fail(error, std::string("cannot open the window: ") + SDL_GetError());
+    SetIcon();
+
+    uint32_t flags = SDL_RENDERER_TARGETTEXTURE | (o.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
+    if (!o.software) ren_ = SDL_CreateRenderer(win_, -1, flags | SDL_RENDERER_ACCELERATED);
+    if (!ren_) ren_ = SDL_CreateRenderer(win_, -1, flags | SDL_RENDERER_SOFTWARE);
+    if (!ren_) return Fail(error, std::string("cannot make a renderer: ") + SDL_GetError());
+    canvas_ = SDL_CreateTexture(ren_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                kCanvasWidth, kCanvasHeight);
+    if (!canvas_) return Fail(error, std::string("cannot make the canvas: ") + SDL_GetError());
+    draw_ = std::make_unique<SdlRenderer>(ren_);
+    audio::Open();
+    return true;
+  }
+
+  void PumpEvents(Engine& e) override {
+    int ww = kCanvasWidth, wh = kCanvasHeight;
+    if (win_) SDL_GetWindowSize(win_, &ww, &wh);
+    Letterbox box = Letterbox::Fit(ww, wh);
+    SDL_Event ev;
+    while (SDL_PollEvent(&ev)) {
+      if (ev.type == SDL_KEYDOWN && ev.key.keysym.sym == SDLK_F11 && !ev.key.repeat && win_) {
+        bool full = SDL_GetWindowFlags(win_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+        SDL_SetWindowFullscreen(win_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+      }
+      if (ev.type == SDL_WINDOWEVENT && ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && win_) {
+        SDL_GetWindowSize(win_, &ww, &wh);
+        box = Letterbox::Fit(ww, wh);
+      }
+      input_->Handle(ev, e, box, ww, wh);
+    }
+  }
+
+  void Draw(Engine& e) override {
+    if (!visible_) {
+      draw_->DrawFrame(e);
+      SDL_RenderPresent(ren_);  // a surface renderer: this just runs the queued drawing
+      drawn_ = true;
+      return;
+    }
+    SDL_SetRenderTarget(ren_, canvas_);
+    draw_->DrawFrame(e);
+    SDL_SetRenderTarget(ren_, nullptr);
+    SDL_SetRenderDrawColor(ren_, 0, 0, 0, 255);
+    SDL_RenderClear(ren_);
+    int ow = 0, oh = 0;
+    SDL_GetRendererOutputSize(ren_, &ow, &oh);
+    Letterbox box = Letterbox::Fit(ow, oh);
+    SDL_FRect dst{box.x, box.y, box.w, box.h};
+    SDL_RenderCopyF(ren_, canvas_, nullptr, &dst);
+    SDL_RenderPresent(ren_);
+    drawn_ = true;
+  }
+
+  bool SaveScreenshot(const std::string& path, std::string* error) override {
+    if (!drawn_) return Fail(error, "no frame has been drawn yet");
+    SDL_Surface* shot =
+        SDL_CreateRGBSurfaceWithFormat(0, kCanvasWidth, kCanvasHeight, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!shot) return Fail(error, std::string("out of memory for the screenshot: ") + SDL_GetError());
+    if (visible_) SDL_SetRenderTarget(ren_, canvas_);
+    int rc = SDL_RenderReadPixels(ren_, nullptr, SDL_PIXELFORMAT_ARGB8888, shot->pixels, shot->pitch);
+    if (visible_) SDL_SetRenderTarget(ren_, nullptr);
+    if (rc != 0) {
+      SDL_FreeSurface(shot);
+      return Fail(error, std::string("cannot read the frame: ") + SDL_GetError());
+    }
+    // The canvas is opaque; a PNG without alpha keeps viewers from showing holes.
+    SDL_Surface* rgb = SDL_ConvertSurfaceFormat(shot, SDL_PIXELFORMAT_RGB24, 0);
+    SDL_FreeSurface(shot);
+    if (!rgb) return Fail(error, std::string("cannot convert the frame: ") + SDL_GetError());
+    rc = IMG_SavePNG(rgb, path.c_str());
+    SDL_FreeSurface(rgb);
+    if (rc != 0) return Fail(error, "cannot write " + path + ": " + IMG_GetError());
+    return true;
+  }
+
+  bool CloseRequested() const override { return input_->CloseRequested(); }
+
+  SdlRenderer& renderer() { return *draw_; }
+
+ private:
+  bool InitHidden(std::string* error) {
+    // Events still flow (a quit signal) when a video driver is there; none is needed.
+    if (SDL_InitSubSystem(SDL_INIT_EVENTS) == 0) subsystems_ |= SDL_INIT_EVENTS;
+    surface_ = SDL_CreateRGBSurfaceWithFormat(0, kCanvasWidth, kCanvasHeight, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!surface_) return Fail(error, std::string("cannot make the offscreen canvas: ") + SDL_GetError());
+    ren_ = SDL_CreateSoftwareRenderer(surface_);
+    if (!ren_) return Fail(error, std::string("cannot make a software renderer: ") + SDL_GetError());
+    draw_ = std::make_unique<SdlRenderer>(ren_);
+    return true;
+  }
+
+  void SetIcon() {
+    std::string p = AssetPath("ui/icon.png");
+    SDL_RWops* f = SDL_RWFromFile(p.c_str(), "rb");
+    if (!f) return;  // no icon in this asset set
+    if (SDL_Surface* icon = IMG_Load_RW(f, 1)) {
+      SDL_SetWindowIcon(win_, icon);
+      SDL_FreeSurface(icon);
+    }
+  }
+
+  static bool Fail(std::string* error, const std::string& msg) {
+    if (error) *error = msg;
+    return false;
+  }
+
+  bool visible_ = true;
+  bool drawn_ = false;
+  uint32_t subsystems_ = 0;
+  SDL_Window* win_ = nullptr;
+  SDL_Renderer* ren_ = nullptr;
+  SDL_Surface* surface_ = nullptr;
+  SDL_Texture* canvas_ = nullptr;
+  std::unique_ptr<SdlRenderer> draw_;
+  std::unique_ptr<SdlInput> input_ = std::make_unique<SdlInput>();
+};
+
+}  // namespace
+
+std::unique_ptr<Window> Window::Create(const Options& o, std::string* error) {
+  auto w = std::make_unique<SdlWindow>();
+  if (!w->Init(o, error)) return nullptr;
+  return w;
+}
+
+}  // namespace eng
