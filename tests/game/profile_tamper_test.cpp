@@ -1,0 +1,144 @@
+// A saved profile edited outside the game is wiped; a damaged file is moved
+// aside and the game starts on a fresh profile without crashing.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/pref_store.h"
+#include "platform/prefs.h"
+#include "profile/game_manager.h"
+#include "profile_test_util.h"
+
+using profile_test::LogLines;
+using profile_test::ProfileEnv;
+using Strs = std::vector<std::string>;
+
+namespace {
+
+GameManager& GM() { return GameManager::Instance(); }
+
+// Changes a saved value behind the store's back, as an outside editor would.
+void EditOutside(ProfileEnv& env, const std::string& key, const std::string& value) {
+  GameManager::ResetInstanceForTest();
+  plat::GuardedPrefs::Reset();
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(plat::PrefStore::DatabasePath(env.dir).c_str(), &db), SQLITE_OK);
+  sqlite3_stmt* st = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db, "UPDATE prefs SET value = ?1 WHERE key = ?2", -1, &st, nullptr),
+            SQLITE_OK);
+  sqlite3_bind_text(st, 1, value.c_str(), -1, SQLITE_TRANSIENT);
+  sqlite3_bind_text(st, 2, key.c_str(), -1, SQLITE_TRANSIENT);
+  EXPECT_EQ(sqlite3_step(st), SQLITE_DONE);
+  EXPECT_EQ(sqlite3_changes(db), 1) << key << " was not saved";
+  sqlite3_finalize(st);
+  sqlite3_close(db);
+  env.Restart();
+}
+
+// A profile worth losing: gold, a best score, skins and a language.
+void SaveRichProfile() {
+  GM().AddGold(9000);
+  GM().SetHighScore(17);
+  GM().GetSkin(SkinList::CromaBlue);
+  GM().GetSkin(SkinList::Nuke);
+  GM().SetLanguage("Korean");
+}
+
+void ExpectWiped(ProfileEnv& env) {
+  EXPECT_EQ(GM().Gold(), 0);
+  EXPECT_EQ(GM().HighScore(), 0);
+  EXPECT_EQ(GM().SkinUnlock(), Strs{"Basic"}) << "the starting skin stays owned";
+  EXPECT_EQ(GM().GameLanguage(), "Korean") << "the language is not part of the wipe";
+  // The store holds the wiped values, with valid checks.
+  env.Restart();
+  EXPECT_EQ(GM().Gold(), 0);
+  EXPECT_EQ(GM().HighScore(), 0);
+  EXPECT_EQ(GM().SkinUnlock(), Strs{"Basic"});
+  EXPECT_EQ(plat::GuardedPrefs::GetString("SkinUnlock_v2", ""), "Basic");
+  EXPECT_EQ(plat::GuardedPrefs::GetInt("Gold_v1", -1), 0);
+  EXPECT_EQ(plat::GuardedPrefs::GetInt("HighScore_v1", -1), 0);
+}
+
+}  // namespace
+
+TEST(ProfileTamper, EditedValueFoundAtStartWipesTheProfile) {
+  struct Case {
+    const char* key;
+    const char* value;
+  } cases[] = {
+      {"Gold_v1", "999999"},
+      {"HighScore_v1", "500"},
+      {"HighScore_v1", "1"},  // lowered counts as well: any edit is an alteration
+      // An edited unlock list must not fall back to the legacy record either.
+      {"SkinUnlock_v2", "Basic,Croma Blue,Boom-Boom,BOSS,Marine40K"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    ProfileEnv env;
+    plat::GuardedPrefs::SetString("SkinUnlock_v1", "True,True,True,True");
+    SaveRichProfile();
+    EditOutside(env, c.key, c.value);
+    GM();
+    bool told = false;
+    for (const std::string& l : LogLines())
+      if (l.find("altered") != std::string::npos) told = true;
+    EXPECT_TRUE(told) << "a clear line says why the profile was reset";
+    ExpectWiped(env);
+  }
+}
+
+TEST(ProfileTamper, AlterationReportedLaterWipesTheLiveProfile) {
+  ProfileEnv env;
+  SaveRichProfile();
+  env.Restart();
+  ASSERT_EQ(GM().Gold(), 2000);
+  ASSERT_EQ(GM().SkinUnlock(), (Strs{"Basic", "Croma Blue", "Boom-Boom"}));
+  std::vector<std::string>& live = GM().SkinUnlock();
+
+  // Another saved value is edited while the game runs; a later read finds it.
+  plat::GuardedPrefs::SetString("Probe", "x");
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(plat::PrefStore::DatabasePath(env.dir).c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "UPDATE prefs SET value = 'y' WHERE key = 'Probe'", nullptr, nullptr,
+                         nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+  plat::GuardedPrefs::GetString("Probe", "");  // the store reports the edit
+
+  EXPECT_EQ(GM().Gold(), 0);
+  EXPECT_EQ(GM().HighScore(), 0);
+  EXPECT_EQ(&GM().SkinUnlock(), &live) << "the live list is emptied in place";
+  EXPECT_EQ(live, Strs{"Basic"});
+  ExpectWiped(env);
+}
+
+TEST(ProfileTamper, DamagedFileIsMovedAsideAndTheGameStartsFresh) {
+  ProfileEnv env;
+  SaveRichProfile();
+  GameManager::ResetInstanceForTest();
+  plat::GuardedPrefs::Reset();
+  const std::string db = plat::PrefStore::DatabasePath(env.dir);
+  {
+    std::ofstream f(db, std::ios::binary | std::ios::trunc);
+    f << "this is not a database, just some bytes written over it\n";
+    for (int i = 0; i < 200; ++i) f << char(i * 37);
+  }
+  env.Restart();
+  EXPECT_EQ(GM().Gold(), 0);
+  EXPECT_EQ(GM().SkinUnlock(), Strs{"Basic"});
+  bool told = false;
+  for (const std::string& l : LogLines())
+    if (l.find("moved it aside") != std::string::npos) told = true;
+  EXPECT_TRUE(told);
+  // The damaged bytes are kept beside the new store, not thrown away.
+  int aside = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(env.dir))
+    if (entry.path().filename().string().find("profile.db.damaged-") == 0) ++aside;
+  EXPECT_GE(aside, 1);
+  // The new store works.
+  GM().AddGold(40);
+  env.Restart();
+  EXPECT_EQ(GM().Gold(), 40);
+}
