@@ -164,6 +164,11 @@ void Engine::RegisterScene(const std::string& name, SceneBuilder builder) {
 
 bool Engine::HasScene(const std::string& name) { return SceneRegistry().count(name) > 0; }
 
+SceneBuilder Engine::FindScene(const std::string& name) {
+  auto it = SceneRegistry().find(name);
+  return it == SceneRegistry().end() ? SceneBuilder{} : it->second;
+}
+
 std::vector<std::string> Engine::SceneNames() {
   std::vector<std::string> out;
   for (auto& [k, v] : SceneRegistry()) out.push_back(k);

@@ -81,6 +81,8 @@ class Engine {
   // ---- scenes
   static void RegisterScene(const std::string& name, SceneBuilder builder);
   static bool HasScene(const std::string& name);
+  // The builder registered under the name; empty when there is none.
+  static SceneBuilder FindScene(const std::string& name);
   static std::vector<std::string> SceneNames();
   // Deferred to the end of the frame. Returns false when no such scene is registered.
   bool LoadScene(const std::string& name);

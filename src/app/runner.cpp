@@ -1,0 +1,308 @@
+#include "app/runner.h"
+
+#include <SDL.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+
+#include "app/demo_scene.h"
+#include "app/script.h"
+#include "engine/audio.h"
+#include "engine/engine.h"
+#include "engine/trace.h"
+#include "engine/window.h"
+#include "scenes/scenes.h"
+
+namespace {
+
+bool ParseInt(const std::string& s, long long lo, long long hi, long long* out) {
+  if (s.empty() || s.find_first_not_of("-0123456789") != std::string::npos) return false;
+  errno = 0;
+  char* end = nullptr;
+  long long v = std::strtoll(s.c_str(), &end, 10);
+  if (errno == ERANGE || *end != '\0' || v < lo || v > hi) return false;
+  *out = v;
+  return true;
+}
+
+bool ParseU64(const std::string& s, uint64_t* out) {
+  if (s.empty() || s.find_first_not_of("0123456789") != std::string::npos) return false;
+  errno = 0;
+  char* end = nullptr;
+  unsigned long long v = std::strtoull(s.c_str(), &end, 10);
+  if (errno == ERANGE || *end != '\0') return false;
+  *out = v;
+  return true;
+}
+
+bool EndsWith(const std::string& s, const std::string& tail) {
+  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+}  // namespace
+
+std::string UsageText() {
+  return
+      "usage: zorbo [--headless] [--scene NAME] [--frames N] [--seed S] [--fps F]\n"
+      "             [--input FILE] [--trace FILE] [--data-dir DIR]\n"
+      "             [--lang Korean|English] [--ads house|none] [--installed-apps ID,ID]\n"
+      "             [--screenshot FRAME:FILE.png]... [--help]\n"
+      "\n"
+      "  --headless            run without a window; every frame lasts exactly 1/fps\n"
+      "  --scene NAME          first scene (default Main)\n"
+      "  --frames N            stop after N frames (default: run until quit)\n"
+      "  --seed S              seed of the random generator (default 1)\n"
+      "  --fps F               headless frame rate, 1..1000 (default 60)\n"
+      "  --input FILE          input script: \"<frame> down|up|click <Button>\",\n"
+      "                        \"<frame> key|keyup <Key>\", \"<frame> quit\", '#' comments\n"
+      "  --trace FILE          write a JSON Lines trace of the run\n"
+      "  --data-dir DIR        folder of the saved profile (default: the per-user folder)\n"
+      "  --lang LANG           stand-in for the device language: Korean or English\n"
+      "  --ads house|none      house ads, or no ad is ever ready\n"
+      "  --installed-apps IDS  comma-separated app ids the installed-app query reports\n"
+      "  --screenshot F:FILE   draw frame F offscreen and save it as a PNG (repeatable)\n"
+      "  --help                show this text\n"
+      "\n"
+      "A bad flag or a bad script line stops with a message and exit code 2.\n";
+}
+
+bool ParseRunOptions(const std::vector<std::string>& args, RunOptions* o, bool* help,
+                     std::string* error) {
+  *help = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    std::string flag = args[i];
+    std::string value;
+    bool inlineValue = false;
+    if (size_t eq = flag.find('='); flag.rfind("--", 0) == 0 && eq != std::string::npos) {
+      value = flag.substr(eq + 1);
+      flag = flag.substr(0, eq);
+      inlineValue = true;
+    }
+    auto need = [&](std::string* v) {
+      if (inlineValue) {
+        *v = value;
+        return true;
+      }
+      if (i + 1 >= args.size()) {
+        *error = flag + " needs a value";
+        return false;
+      }
+      *v = args[++i];
+      return true;
+    };
+    auto noValue = [&]() {
+      if (inlineValue) {
+        *error = flag + " takes no value";
+        return false;
+      }
+      return true;
+    };
+
+    std::string v;
+    long long n = 0;
+    if (flag == "--help" || flag == "-h") {
+      if (!noValue()) return false;
+      *help = true;
+    } else if (flag == "--headless") {
+      if (!noValue()) return false;
+      o->headless = true;
+    } else if (flag == "--scene") {
+      if (!need(&v)) return false;
+      if (v.empty()) return *error = "--scene needs a scene name", false;
+      o->scene = v;
+    } else if (flag == "--frames") {
+      if (!need(&v)) return false;
+      if (!ParseInt(v, 0, (1LL << 40), &n))
+        return *error = "--frames needs a whole number >= 0, got \"" + v + "\"", false;
+      o->frames = n;
+    } else if (flag == "--seed") {
+      if (!need(&v)) return false;
+      if (!ParseU64(v, &o->seed))
+        return *error = "--seed needs a whole number >= 0, got \"" + v + "\"", false;
+    } else if (flag == "--fps") {
+      if (!need(&v)) return false;
+      if (!ParseInt(v, 1, 1000, &n))
+        return *error = "--fps needs a whole number from 1 to 1000, got \"" + v + "\"", false;
+      o->fps = int(n);
+    } else if (flag == "--input") {
+      if (!need(&v)) return false;
+      if (v.empty()) return *error = "--input needs a file", false;
+      o->inputFile = v;
+    } else if (flag == "--trace") {
+      if (!need(&v)) return false;
+      if (v.empty()) return *error = "--trace needs a file", false;
+      o->traceFile = v;
+    } else if (flag == "--data-dir") {
+      if (!need(&v)) return false;
+      if (v.empty()) return *error = "--data-dir needs a folder", false;
+      o->dataDir = v;
+    } else if (flag == "--lang") {
+      if (!need(&v)) return false;
+      if (v != "Korean" && v != "English")
+        return *error = "--lang must be Korean or English, got \"" + v + "\"", false;
+      o->lang = v;
+    } else if (flag == "--ads") {
+      if (!need(&v)) return false;
+      if (v != "house" && v != "none")
+        return *error = "--ads must be house or none, got \"" + v + "\"", false;
+      o->ads = v;
+    } else if (flag == "--installed-apps") {
+      if (!need(&v)) return false;
+      o->installedApps = v;
+    } else if (flag == "--screenshot") {
+      if (!need(&v)) return false;
+      size_t colon = v.find(':');
+      std::string fr = colon == std::string::npos ? "" : v.substr(0, colon);
+      std::string file = colon == std::string::npos ? "" : v.substr(colon + 1);
+      if (!ParseInt(fr, 0, (1LL << 40), &n) || file.empty() || !EndsWith(file, ".png"))
+        return *error = "--screenshot needs FRAME:FILE.png, got \"" + v + "\"", false;
+      o->screenshots.push_back({n, file});
+    } else {
+      *error = "unknown flag \"" + args[i] + "\" (see zorbo --help)";
+      return false;
+    }
+  }
+  return true;
+}
+
+namespace {
+
+struct SdlSession {
+  bool up = false;
+  ~SdlSession() {
+    eng::audio::Close();
+    if (up) SDL_Quit();
+  }
+};
+
+int Fail(int code, const std::string& msg) {
+  std::cerr << "zorbo: " << msg << "\n";
+  return code;
+}
+
+}  // namespace
+
+int RunZorbo(int argc, char** argv) {
+  RunOptions opts;
+  bool help = false;
+  std::string err;
+  std::vector<std::string> args(argv + 1, argv + argc);
+  if (!ParseRunOptions(args, &opts, &help, &err)) return Fail(2, err);
+  if (help) {
+    std::cout << UsageText();
+    return 0;
+  }
+  InputScript script;
+  if (!opts.inputFile.empty() && !InputScript::Load(opts.inputFile, &script, &err))
+    return Fail(2, err);
+
+  if (!opts.traceFile.empty() && !eng::Trace::Open(opts.traceFile, &err)) return Fail(2, err);
+  struct TraceCloser {
+    ~TraceCloser() { eng::Trace::Close(); }
+  } traceCloser;
+
+  if (opts.headless) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+  }
+  SdlSession sdl;
+  Uint32 sdlFlags = SDL_INIT_VIDEO | SDL_INIT_EVENTS | (opts.headless ? 0 : SDL_INIT_GAMECONTROLLER);
+  if (SDL_Init(sdlFlags) != 0) {
+    bool needVideo = !opts.headless || !opts.screenshots.empty();
+    if (needVideo) return Fail(1, std::string("cannot start SDL: ") + SDL_GetError());
+  } else {
+    sdl.up = true;
+  }
+  eng::audio::Open();
+
+  if (!SetUpPlatform(opts, &err)) return Fail(2, err);
+  RegisterDemoScene();
+  RegisterGameScenes();
+  if (!eng::Engine::HasScene("Main") && eng::Engine::HasScene("Demo"))
+    eng::Engine::RegisterScene("Main", eng::Engine::FindScene("Demo"));
+  if (!eng::Engine::HasScene(opts.scene)) {
+    std::string names;
+    for (auto& s : eng::Engine::SceneNames()) names += (names.empty() ? "" : ", ") + s;
+    return Fail(2, "no scene named \"" + opts.scene + "\" (scenes: " + names + ")");
+  }
+
+  auto engine = std::make_unique<eng::Engine>(
+      eng::EngineOptions{opts.headless, opts.fps, opts.seed});
+
+  std::unique_ptr<eng::Window> window;
+  if (!opts.headless || !opts.screenshots.empty()) {
+    eng::Window::Options wo;
+    wo.visible = !opts.headless;
+    window = eng::Window::Create(wo, &err);
+    if (!window) return Fail(1, "cannot open a window: " + err);
+  }
+
+  if (!engine->LoadSceneNow(opts.scene)) return Fail(2, "cannot load scene " + opts.scene);
+
+  ScriptPlayer player(script);
+  std::string scriptError;
+  bool drawThisFrame = false;
+  engine->SetHooks({
+      [&](eng::Engine& e) {
+        if (window) window->PumpEvents(e);
+        if (scriptError.empty() && !player.Apply(e, e.Frame(), &scriptError)) {
+          // Reported after the frame; nothing more of the script runs.
+        }
+      },
+      [&](eng::Engine& e) {
+        if (window && drawThisFrame) window->Draw(e);
+      },
+  });
+
+  auto screenshotAt = [&](int64_t f) {
+    for (auto& [sf, path] : opts.screenshots)
+      if (sf == f) return true;
+    return false;
+  };
+
+  const double frameBudget = 1.0 / 60.0;
+  Uint64 freq = SDL_GetPerformanceFrequency();
+  Uint64 last = SDL_GetPerformanceCounter();
+  int exitCode = 0;
+  while (opts.frames < 0 || engine->Frame() < opts.frames) {
+    int64_t f = engine->Frame();
+    drawThisFrame = window && (!opts.headless || screenshotAt(f));
+    double realDelta = 0;
+    if (!opts.headless) {
+      Uint64 now = SDL_GetPerformanceCounter();
+      realDelta = double(now - last) / double(freq);
+      last = now;
+    }
+    engine->RunFrame(realDelta);
+    if (!scriptError.empty()) {
+      exitCode = Fail(2, scriptError);
+      break;
+    }
+    TickPlatform(*engine);
+    for (auto& [sf, path] : opts.screenshots) {
+      if (sf != f || !window) continue;
+      if (!window->SaveScreenshot(path, &err)) {
+        exitCode = Fail(1, "cannot save screenshot " + path + ": " + err);
+        break;
+      }
+    }
+    if (exitCode) break;
+    if (engine->QuitRequested() || (window && window->CloseRequested())) break;
+    if (!opts.headless) {
+      // Without vsync the loop would spin: keep to about 60 frames a second.
+      double spent = double(SDL_GetPerformanceCounter() - last) / double(freq);
+      if (spent < frameBudget) SDL_Delay(Uint32((frameBudget - spent) * 1000.0));
+    }
+  }
+  if (exitCode == 0) {
+    for (auto& [sf, path] : opts.screenshots)
+      if (sf >= engine->Frame())
+        std::cerr << "zorbo: warning: the run ended before frame " << sf << "; " << path
+                  << " was not saved\n";
+  }
+  engine.reset();
+  window.reset();
+  return exitCode;
+}
