@@ -1,0 +1,33 @@
+#!/bin/sh
+# Rebuilds every file under assets/ from the generator scripts in tools/.
+# Needs: python3, rsvg-convert (librsvg2-bin), ImageMagick, pngquant, sox,
+# espeak-ng, oggenc (vorbis-tools), fonts-nanum. Output is deterministic.
+set -eu
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(dirname "$here")
+assets="$root/assets"
+work=${ZORBO_ASSET_WORK:-$(mktemp -d /tmp/zorbo_assets.XXXXXX)}
+mkdir -p "$work/svg" "$assets"
+export SOURCE_DATE_EPOCH=0
+cd "$here"
+
+echo "== pictures"
+/usr/bin/python3 gen_robots.py "$work/svg"
+[ -f gen_art.py ] && /usr/bin/python3 gen_art.py "$work/svg"
+[ -f gen_ui.py ] && /usr/bin/python3 gen_ui.py "$work/svg"
+for d in robots fx arena buffs minions ui; do rm -rf "$assets/$d"; done
+"$here/render.sh" "$work/svg" "$assets"
+
+if [ -f gen_sounds.py ]; then
+  echo "== sounds"
+  rm -rf "$assets/sounds"
+  /usr/bin/python3 gen_sounds.py "$work/snd" "$assets/sounds"
+fi
+[ -f gen_voices.sh ] && "$here/gen_voices.sh" "$work/voice" "$assets/sounds/voice"
+
+echo "== manifest"
+/usr/bin/python3 make_manifest.py "$assets" > "$assets/manifest.txt"
+[ -f contact_sheet.sh ] && "$here/contact_sheet.sh"
+"$here/check_assets.sh"
+[ -z "${ZORBO_ASSET_WORK:-}" ] && rm -rf "$work"
+echo "done"
