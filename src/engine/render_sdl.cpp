@@ -417,16 +417,7 @@ void SdlRenderer::DrawWorld(Engine& e) {
   }
 }
 
-namespace {
-int WidgetOrder(const Node* n) {
-  for (auto& c : n->Components())
-    if (auto* w = dynamic_cast<Widget*>(c.get())) return w->order;
-  return 0;
-}
-}  // namespace
-
 void SdlRenderer::DrawWidgetsOf(Node* n) {
-  if (n->IsDestroyed() || !n->ActiveSelf()) return;
   bool placed = false;
   for (auto& c : n->Components()) {
     auto* w = dynamic_cast<Widget*>(c.get());
@@ -461,17 +452,11 @@ void SdlRenderer::DrawWidgetsOf(Node* n) {
         FillRect({}, p->size, p->color);
     }
   }
-  std::vector<Node*> ch(n->Children().begin(), n->Children().end());
-  std::stable_sort(ch.begin(), ch.end(),
-                   [](const Node* a, const Node* b) { return WidgetOrder(a) < WidgetOrder(b); });
-  for (Node* c : ch) DrawWidgetsOf(c);
 }
 
 void SdlRenderer::DrawCanvas(Engine& e) {
-  auto roots = e.Roots();
-  std::stable_sort(roots.begin(), roots.end(),
-                   [](const Node* a, const Node* b) { return WidgetOrder(a) < WidgetOrder(b); });
-  for (Node* n : roots) DrawWidgetsOf(n);
+  // The same order the pointer hit test walks backwards.
+  for (Node* n : e.ui().WidgetNodesInDrawOrder()) DrawWidgetsOf(n);
 }
 
 }  // namespace eng

@@ -79,7 +79,7 @@ class SdlRenderer : public Renderer {
  private:
   void DrawWorld(Engine& e);
   void DrawCanvas(Engine& e);
-  void DrawWidgetsOf(class Node* n);
+  void DrawWidgetsOf(Node* n);
   void Missing(Vec2 center, Vec2 size);
   // Transforms local points into pixel layout.
   Vec2 ToPixels(Vec2 local) const { return CanvasToPixels(xf_.Apply(local)); }
