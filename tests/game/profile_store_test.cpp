@@ -41,6 +41,7 @@ void Seed(ProfileEnv& env, const std::vector<std::pair<std::string, std::string>
   for (auto& [k, v] : strings) plat::GuardedPrefs::SetString(k, v);
   for (auto& [k, v] : ints) plat::GuardedPrefs::SetInt(k, v);
   env.Restart();
+  eng::Trace::Captured().clear();
 }
 
 // n words "False" joined by ",".
@@ -138,8 +139,9 @@ TEST(ProfileStore, SavedListTakenAsItStands) {
     EXPECT_EQ(GM().SkinUnlock(), c.unlocks);
     // Written back unchanged by the next save.
     GM().GetSkin(SkinList::Basic);
-    if (std::find(c.unlocks.begin(), c.unlocks.end(), "Basic") != c.unlocks.end())
+    if (std::find(c.unlocks.begin(), c.unlocks.end(), "Basic") != c.unlocks.end()) {
       EXPECT_EQ(SavedString(env, "SkinUnlock_v2"), c.saved);
+    }
   }
 }
 
@@ -250,6 +252,7 @@ TEST(ProfileStore, SeatsZeroOneTwoOnly) {
   };
   for (const Case& c : cases) {
     ProfileEnv env;
+    GM();
     eng::Trace::Captured().clear();
     GM().SetPlayerSkin(c.seat, SkinList::Seal);
     EXPECT_EQ(GM().PlayerSkin(), c.p) << c.seat;
