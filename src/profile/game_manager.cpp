@@ -32,14 +32,17 @@ const std::string& StartingSkinName() {
 
 }  // namespace
 
-std::unique_ptr<GameManager> GameManager::sInstance;
+GameManager* GameManager::sInstance = nullptr;
 
 GameManager& GameManager::Instance() {
-  if (!sInstance) sInstance.reset(new GameManager());
+  if (!sInstance) sInstance = new GameManager();
   return *sInstance;
 }
 
-void GameManager::ResetInstanceForTest() { sInstance.reset(); }
+void GameManager::ResetInstanceForTest() {
+  delete sInstance;
+  sInstance = nullptr;
+}
 
 GameManager::GameManager() {
   BgmOn = true;

@@ -2,7 +2,6 @@
 // The player's profile: gold, best score, owned skins, language, the skin of
 // each seat and the sound switches. Created on first touch, loaded from the
 // guarded store at once, and every change is written straight back.
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -50,7 +49,8 @@ class GameManager {
   void OnCheatingDetected();
   void Wipe();
 
-  static std::unique_ptr<GameManager> sInstance;
+  // Never freed at exit: the stores it talks to may already be gone by then.
+  static GameManager* sInstance;
 
   SkinList mPlayerSkin = SkinList::Basic;
   SkinList mPlayer1Skin = SkinList::Basic;
