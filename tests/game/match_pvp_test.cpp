@@ -1,0 +1,400 @@
+// The two-player match controller: start-up, both players confirming, the
+// clock, pause, scoring, the result card for each outcome, restart and home.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "engine/engine.h"
+#include "engine/trace.h"
+#include "engine/ui.h"
+#include "fighters/player_controller.h"
+#include "match_test_util.h"
+#include "matches/pvp_game_controller.h"
+#include "profile/game_consts.h"
+#include "profile/game_manager.h"
+#include "scenes/scenes.h"
+#include "services/sound_ids.h"
+
+using match_test::Count;
+using match_test::EventFields;
+using match_test::MatchEnv;
+
+namespace {
+
+// A controller wired to bare widgets; no fighters, so only the rules show.
+struct PvpFixture {
+  MatchEnv env;
+  PVPGameController* c = nullptr;
+  eng::Node* node = nullptr;
+  std::vector<eng::Panel*> panels;
+
+  template <class T>
+  T* W(const std::string& name, eng::Node* parent = nullptr) {
+    return env.e().CreateNode(name, parent)->Add<T>();
+  }
+
+  explicit PvpFixture(float gameTime = 60) {
+    eng::Engine& e = env.e();
+    auto* ready = W<eng::Panel>("ReadyUI");
+    auto* game = W<eng::Panel>("GameUI");
+    auto* result = W<eng::Panel>("ResultUI");
+    auto* pause = W<eng::Panel>("PauseUI");
+    pause->node()->SetActive(false);
+    auto* p1b = W<eng::Panel>("P1SBtns", ready->node());
+    auto* p2b = W<eng::Panel>("P2SBtns", ready->node());
+    auto* card = W<eng::Image>("ResultScreen", result->node());
+    std::vector<eng::Image*> pics;
+    for (const char* n : {"RedWin", "BlueWin", "Draw1", "Draw2"}) {
+      pics.push_back(W<eng::Image>(n, card->node()));
+      pics.back()->node()->SetActive(false);
+    }
+    auto* bar = W<eng::Image>("ResultDecoBar", card->node());
+    auto* score = W<eng::Text>("ResultScore", card->node());
+    std::vector<eng::Text*> texts;
+    for (const char* n : {"P1ScoreText", "P2ScoreText", "TimerText1", "TimerText2", "TimerText_10sec_1",
+                          "TimerText_10sec_2"})
+      texts.push_back(W<eng::Text>(n, game->node()));
+    auto* prev1 = W<eng::Image>("P1Preview", ready->node());
+    auto* prev2 = W<eng::Image>("P2Preview", ready->node());
+    std::vector<eng::Sprite> skins;
+    for (size_t i = 0; i < GameConsts::Skins.size(); ++i) skins.push_back({"p" + std::to_string(i)});
+
+    node = e.CreateNode("GameController");
+    node->SetTag("GameController");
+    c = node->Add<PVPGameController>([&](PVPGameController& p) {
+      p.buffGenInterval = 8;
+      p.bluePrefab = [](eng::Engine& en) { return en.CreateNode("BlueBuff"); };
+      p.redPrefab = [](eng::Engine& en) { return en.CreateNode("RedBuff"); };
+      p.rPlayer1Skin = prev1;
+      p.rPlayer2Skin = prev2;
+      p.skins = skins;
+      p.ReadyUI = ready;
+      p.GameUI = game;
+      p.ResultUI = result;
+      p.P1SBtns = p1b;
+      p.P2SBtns = p2b;
+      p.P1ScoreText = texts[0];
+      p.P2ScoreText = texts[1];
+      p.TimerText1 = texts[2];
+      p.TimerText2 = texts[3];
+      p.TimerText_10sec_1 = texts[4];
+      p.TimerText_10sec_2 = texts[5];
+      p.PauseUI = pause;
+      p.ResultScore = score;
+      p.RedWin = pics[0];
+      p.BlueWin = pics[1];
+      p.Draw1 = pics[2];
+      p.Draw2 = pics[3];
+      p.ResultScreen = card;
+      p.ResultDecoBar = bar;
+      p.PVPGameTime = gameTime;
+    });
+  }
+  bool Shown(eng::Widget* w) const { return w->node()->ActiveSelf(); }
+  void StartMatch() {
+    c->SelectSkin(1);
+    c->SelectSkin(2);
+  }
+  // Runs frames until the result card shows; returns how many it took.
+  int RunToResult(int limit = 10000) {
+    int n = 0;
+    while (!Shown(c->ResultUI) && n < limit) {
+      env.Frames(1);
+      ++n;
+    }
+    return n;
+  }
+  void Score(int p, int times) {
+    for (int i = 0; i < times; ++i) env.e().Send(node, "GetScore", p);
+  }
+  int AliveNamed(const std::string& name) {
+    int n = 0;
+    for (const auto& x : env.e().Nodes())
+      if (!x->IsDestroyed() && x->Name() == name) ++n;
+    return n;
+  }
+};
+
+}  // namespace
+
+TEST(MatchPvpStart, ReadyPanelAndSkinPreviews) {
+  PvpFixture f;
+  GameManager::Instance().SetPlayerSkin(1, SkinList::Nuke);
+  GameManager::Instance().SetPlayerSkin(2, SkinList::Seal);
+  f.c->GameUI->node()->SetActive(true);
+  f.c->ResultUI->node()->SetActive(true);
+  f.env.e().SetTimeScale(0.5);
+  f.env.Frames(1);
+  EXPECT_TRUE(f.Shown(f.c->ReadyUI));
+  EXPECT_FALSE(f.Shown(f.c->GameUI));
+  EXPECT_FALSE(f.Shown(f.c->ResultUI));
+  EXPECT_FALSE(f.Shown(f.c->PauseUI));
+  EXPECT_EQ(f.c->rPlayer1Skin->sprite.path, "p" + std::to_string(int(SkinList::Nuke)));
+  EXPECT_EQ(f.c->rPlayer2Skin->sprite.path, "p" + std::to_string(int(SkinList::Seal)));
+  EXPECT_EQ(f.c->P1ScoreText->Value(), "0");
+  EXPECT_EQ(f.c->P2ScoreText->Value(), "0");
+  EXPECT_FLOAT_EQ(f.c->TimeLeft(), 60);
+  EXPECT_EQ(f.env.e().TimeScale(), 1.0);
+  EXPECT_FALSE(f.c->Playing());
+}
+
+TEST(MatchPvpStart, BothPlayersMustConfirm) {
+  for (int first : {1, 2}) {
+    SCOPED_TRACE(first);
+    PvpFixture f;
+    f.env.Frames(1);
+    f.c->SelectSkin(first);
+    EXPECT_FALSE(f.c->Playing());
+    EXPECT_TRUE(f.Shown(f.c->ReadyUI));
+    EXPECT_FALSE(f.Shown(first == 1 ? f.c->P1SBtns : f.c->P2SBtns));
+    EXPECT_TRUE(f.Shown(first == 1 ? f.c->P2SBtns : f.c->P1SBtns));
+    // Nothing counts down while one player still chooses.
+    f.env.Frames(120);
+    EXPECT_FLOAT_EQ(f.c->TimeLeft(), 60);
+    // The other player can still change skin.
+    GameManager::Instance().SkinUnlock().push_back(GameConsts::Skins[3].SkinName_EN);
+    if (first == 1)
+      f.c->ChangeP2Skin("next");
+    else
+      f.c->ChangeP1Skin("next");
+    EXPECT_EQ(first == 1 ? GameManager::Instance().Player2Skin() : GameManager::Instance().Player1Skin(),
+              SkinList(3));
+    f.c->SelectSkin(7);  // no such seat: hides nothing
+    EXPECT_FALSE(f.c->Playing());
+    f.c->SelectSkin(3 - first);
+    EXPECT_TRUE(f.c->Playing());
+    EXPECT_TRUE(f.Shown(f.c->GameUI));
+    EXPECT_FALSE(f.Shown(f.c->ReadyUI));
+    auto said = EventFields("announce", "id");
+    EXPECT_EQ(Count(said, ToString(AnnounceScript::Welcome)), 1);
+    // Three select clicks and one skin click.
+    EXPECT_EQ(Count(EventFields("sfx", "id"), ToString(Sfx::Button)), 4);
+  }
+}
+
+TEST(MatchPvpStart, EscapeOnTheReadyPanelDoesNothing) {
+  PvpFixture f;
+  f.env.Frames(1);
+  f.env.PressKey("Escape");
+  f.env.Frames(2);
+  EXPECT_EQ(f.env.e().ActiveSceneName(), "");
+  EXPECT_TRUE(f.Shown(f.c->ReadyUI));
+  EXPECT_FALSE(f.Shown(f.c->PauseUI));
+  EXPECT_EQ(f.env.e().TimeScale(), 1.0);
+  EXPECT_TRUE(EventFields("sfx", "id").empty());
+}
+
+TEST(MatchPvpPlay, ClockBuffsAndPause) {
+  PvpFixture f;
+  f.env.Frames(1);
+  f.StartMatch();
+  // 8 s of play: 480 frames bring the buff countdowns to about 0.
+  f.env.Frames(478);
+  EXPECT_EQ(f.AliveNamed("BlueBuff"), 0);
+  f.env.Frames(4);
+  EXPECT_EQ(f.AliveNamed("BlueBuff"), 1);
+  EXPECT_EQ(f.AliveNamed("RedBuff"), 1);
+  EXPECT_EQ(f.c->TimerText1->Value(), "52");
+  EXPECT_EQ(f.c->TimerText2->Value(), "52");
+  EXPECT_EQ(f.c->TimerText_10sec_1->Value(), "");
+
+  // Pause: the clock and the steps stand still however long it lasts.
+  f.env.PressKey("Escape");
+  EXPECT_TRUE(f.Shown(f.c->PauseUI));
+  EXPECT_EQ(f.env.e().TimeScale(), 0.0);
+  float left = f.c->TimeLeft();
+  int64_t steps = f.env.e().Steps();
+  f.env.Frames(600);
+  EXPECT_FLOAT_EQ(f.c->TimeLeft(), left);
+  EXPECT_EQ(f.env.e().Steps(), steps);
+  // Escape again resumes; so does the resume button (OnResume) and the pause button.
+  f.env.PressKey("Escape");
+  EXPECT_FALSE(f.Shown(f.c->PauseUI));
+  EXPECT_EQ(f.env.e().TimeScale(), 1.0);
+  f.c->OnPause();
+  EXPECT_TRUE(f.Shown(f.c->PauseUI));
+  EXPECT_EQ(f.env.e().TimeScale(), 0.0);
+  f.c->OnResume();
+  EXPECT_FALSE(f.Shown(f.c->PauseUI));
+  EXPECT_EQ(f.env.e().TimeScale(), 1.0);
+  f.env.Frames(2);
+  EXPECT_LT(f.c->TimeLeft(), left);
+
+  // Buffs taken come back 8 s later.
+  f.env.e().Send(f.node, "GetBuff", std::string("Red"));
+  f.env.Frames(470);
+  EXPECT_EQ(f.AliveNamed("RedBuff"), 1);
+  f.env.Frames(15);
+  EXPECT_EQ(f.AliveNamed("RedBuff"), 2);
+  EXPECT_EQ(f.AliveNamed("BlueBuff"), 1);
+}
+
+TEST(MatchPvpPlay, LastSecondsTextsTurnRed) {
+  PvpFixture f(12);
+  f.env.Frames(1);
+  f.StartMatch();
+  f.env.Frames(60);  // 11 s left
+  EXPECT_EQ(f.c->TimerText_10sec_2->Value(), "");
+  f.env.Frames(90);  // 9.5 s left
+  EXPECT_EQ(f.c->TimerText2->Value(), "10");
+  EXPECT_EQ(f.c->TimerText_10sec_1->Value(), "9.5");
+  EXPECT_EQ(f.c->TimerText_10sec_2->Value(), "9.5");
+  EXPECT_NEAR(f.c->TimerText_10sec_1->color.g, 0.95f, 1e-3);
+  EXPECT_FLOAT_EQ(f.c->TimerText_10sec_2->color.a, 0.35f);
+  EXPECT_FLOAT_EQ(f.c->TimerText_10sec_2->color.r, 1);
+}
+
+TEST(MatchPvpScore, ScoresTextsAndStreak) {
+  PvpFixture f;
+  f.env.Frames(1);
+  f.StartMatch();
+  f.Score(1, 3);
+  f.Score(2, 1);
+  f.Score(5, 1);  // not a player: no score, but still a line
+  EXPECT_EQ(f.c->P1Score(), 3);
+  EXPECT_EQ(f.c->P2Score(), 1);
+  EXPECT_EQ(f.c->P1ScoreText->Value(), "3");
+  EXPECT_EQ(f.c->P2ScoreText->Value(), "1");
+  auto said = EventFields("announce", "id");
+  std::vector<std::string> expect = {ToString(AnnounceScript::Welcome), ToString(AnnounceScript::FirstBlood),
+                                     ToString(AnnounceScript::DoubleKill), ToString(AnnounceScript::TripleKill),
+                                     ToString(AnnounceScript::Shutdown), ToString(AnnounceScript::KillEnemy)};
+  EXPECT_EQ(said, expect);
+}
+
+TEST(MatchPvpResult, OutcomeTable) {
+  struct Case {
+    int p1, p2;
+    eng::Color bar;
+    std::vector<std::string> pictures;
+    float rotation;
+    std::string text;
+  };
+  const std::vector<Case> cases = {
+      {0, 0, {0, 1, 0, 1}, {"Draw1", "Draw2"}, 0, "0  :  0"},
+      {3, 2, {1, 0, 0, 1}, {"RedWin"}, 180, "3  :  2"},
+      {1, 4, {0, 0, 1, 1}, {"BlueWin"}, 0, "1  :  4"},
+  };
+  for (const auto& tc : cases) {
+    SCOPED_TRACE(tc.text);
+    PvpFixture f(2);
+    f.env.Frames(1);
+    f.StartMatch();
+    f.Score(1, tc.p1);
+    f.Score(2, tc.p2);
+    // Run to the end of the clock.
+    int frames = 0;
+    while (f.c->Playing() && frames < 1000) {
+      f.env.Frames(1);
+      ++frames;
+    }
+    EXPECT_NEAR(frames, 120, 1);
+    EXPECT_FALSE(f.Shown(f.c->GameUI));
+    EXPECT_FALSE(f.Shown(f.c->ResultUI));
+    EXPECT_EQ(f.c->TimerText_10sec_1->Value(), "0.0");
+    EXPECT_EQ(f.c->TimerText2->Value(), "0");
+    EXPECT_EQ(Count(EventFields("sfx", "id"), ToString(Sfx::GameOver)), 1);
+    EXPECT_EQ(f.env.e().TimeScale(), 1.0);
+    // One second later, the card.
+    int wait = f.RunToResult();
+    EXPECT_EQ(wait, 60);
+    EXPECT_TRUE(f.Shown(f.c->ResultUI));
+    EXPECT_EQ(f.c->ResultDecoBar->color, tc.bar);
+    for (eng::Image* pic : {f.c->RedWin, f.c->BlueWin, f.c->Draw1, f.c->Draw2}) {
+      bool expected = std::find(tc.pictures.begin(), tc.pictures.end(), pic->node()->Name()) != tc.pictures.end();
+      EXPECT_EQ(f.Shown(pic), expected) << pic->node()->Name();
+    }
+    EXPECT_FLOAT_EQ(f.c->ResultScreen->node()->LocalRotation(), tc.rotation);
+    EXPECT_EQ(f.c->ResultScore->Value(), tc.text);
+    EXPECT_EQ(f.env.e().TimeScale(), 0.0);
+    // The interstitial was asked for; with no ad loaded, the log says so.
+    EXPECT_EQ(Count(EventFields("log", "text"), "fail ShowInterstitialAd"), 1);
+    // The match does not run on, and the clock ended it only once.
+    f.env.Frames(30);
+    EXPECT_EQ(Count(EventFields("sfx", "id"), ToString(Sfx::GameOver)), 1);
+  }
+}
+
+TEST(MatchPvpResult, EscapeGoesHomeAndRestartReloads) {
+  {
+    PvpFixture f(0.5f);
+    eng::Engine::RegisterScene("Main", [](eng::Engine& e) { e.CreateNode("TitleMarker"); });
+    f.env.Frames(1);
+    f.StartMatch();
+    f.RunToResult();
+    eng::Trace::Captured().clear();
+    f.env.PressKey("Escape");
+    EXPECT_EQ(f.env.e().ActiveSceneName(), "Main");
+    EXPECT_EQ(EventFields("sfx", "id"), std::vector<std::string>{ToString(Sfx::Button)});
+  }
+  {
+    PvpFixture f(0.5f);
+    eng::Engine::RegisterScene("PlayerVsPlayer", [](eng::Engine& e) { e.CreateNode("ArenaMarker"); });
+    f.env.Frames(1);
+    f.StartMatch();
+    f.RunToResult();
+    eng::Trace::Captured().clear();
+    f.c->OnRestart();
+    f.env.Frames(1);
+    EXPECT_EQ(f.env.e().ActiveSceneName(), "PlayerVsPlayer");
+    EXPECT_TRUE(EventFields("sfx", "id").empty());  // no click on restart
+  }
+  // Leave the real scenes registered for the other tests.
+  RegisterGameScenes();
+}
+
+// ---- the real scene
+
+TEST(MatchPvpScene, WiredAndPlayable) {
+  MatchEnv env;
+  RegisterGameScenes();
+  eng::Engine& e = env.e();
+  ASSERT_TRUE(e.LoadSceneNow("PlayerVsPlayer"));
+  env.Frames(2);
+  auto* c = e.FindComponent<PVPGameController>();
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(c->node()->Tag(), "GameController");
+  for (const char* b : {"P1Left", "P1Right", "P1Grab", "P1Flash", "P2Left", "P2Right", "P2Grab", "P2Flash",
+                        "Pause", "Restart", "Home", "Resume"})
+    EXPECT_TRUE(std::any_of(e.Nodes().begin(), e.Nodes().end(),
+                            [&](const auto& n) { return n->Name() == b && n->template Get<eng::Button>() != nullptr; }))
+        << b;
+  // Hidden panels hold buttons the script cannot press yet; the ready panel's can be.
+  for (const char* b : {"P1Prev", "P1Next", "P1Select", "P2Prev", "P2Next", "P2Select"})
+    EXPECT_NE(e.ui().FindButton(b), nullptr) << b;
+  for (eng::Image* pic : {c->RedWin, c->BlueWin, c->Draw1, c->Draw2}) EXPECT_FALSE(pic->node()->ActiveSelf());
+  EXPECT_FALSE(c->PauseUI->node()->ActiveSelf());
+  ASSERT_NE(c->player1, nullptr);
+  ASSERT_NE(c->player2, nullptr);
+  EXPECT_EQ(c->player1->PlayerNumber, 1);
+  EXPECT_EQ(c->player2->PlayerNumber, 2);
+  EXPECT_EQ(c->Zorboquixs.size(), GameConsts::Skins.size());
+  EXPECT_EQ(c->skins.size(), GameConsts::Skins.size());
+
+  // Both players press select through the UI: the fighters are started.
+  auto click = [&](const std::string& name) {
+    ASSERT_TRUE(e.ui().PointerDownOn(7, name)) << name;
+    e.ui().PointerUpOn(7);
+  };
+  click("P1Select");
+  EXPECT_FALSE(c->Playing());
+  click("P2Select");
+  EXPECT_TRUE(c->Playing());
+  env.Frames(60);
+  EXPECT_EQ(c->player1->PlayerState, ZorboState::Idle);
+  EXPECT_EQ(c->player2->PlayerState, ZorboState::Idle);
+
+  // Player 2 walks right while the finger rests on the button.
+  float before = c->player2->node()->LocalRotation();
+  ASSERT_TRUE(e.ui().PointerDownOn(3, "P2Right"));
+  env.Frames(30);
+  e.ui().PointerUpOn(3);
+  EXPECT_NE(c->player2->node()->LocalRotation(), before);
+
+  // A tap on the hook fires at once.
+  ASSERT_TRUE(e.ui().PointerDownOn(4, "P1Grab"));
+  EXPECT_EQ(c->player1->PlayerState, ZorboState::Grab);
+  e.ui().PointerUpOn(4);
+}
