@@ -41,6 +41,8 @@ class InterstitialAd {
  public:
   explicit InterstitialAd(std::string unitId);
   ~InterstitialAd();
+  InterstitialAd(const InterstitialAd&) = delete;
+  InterstitialAd& operator=(const InterstitialAd&) = delete;
   void Load();  // with an empty request
   bool IsLoaded() const;
   void Show();

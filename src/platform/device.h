@@ -8,6 +8,11 @@ namespace plat {
 // preferred locales; --lang overrides it).
 std::string SystemLanguage();
 void OverrideSystemLanguage(const std::string& lang);  // "" clears the override
+// The English name of a language code or locale ("ko", "ko_KR.UTF-8" -> "Korean");
+// "English" for codes we do not know.
+std::string LanguageNameOf(const std::string& code);
+// Whether SystemLanguage can report this name (checks --lang).
+bool IsKnownLanguageName(const std::string& name);
 
 // On in Debug builds.
 bool IsDevelopmentBuild();
