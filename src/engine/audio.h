@@ -53,6 +53,9 @@ namespace audio {
 bool Open();          // false (and one log line) when there is no device
 void Close();
 bool Available();
+// Length in seconds of a WAV or Ogg (Vorbis, Opus) file from its headers; 0
+// when the file is missing or not understood.
+double FileLength(const std::string& fullPath);
 }  // namespace audio
 
 }  // namespace eng

@@ -112,14 +112,7 @@ double ClipLength(const std::string& path) {
   auto& m = M();
   auto it = m.lengths.find(path);
   if (it != m.lengths.end()) return it->second;
-  double len = 0;
-  size_t n = 0;
-  if (void* data = SDL_LoadFile(AssetPath(path).c_str(), &n)) {
-    auto* d = static_cast<const uint8_t*>(data);
-    len = WavLength(d, n);
-    if (len == 0) len = OggLength(d, n);
-    SDL_free(data);
-  }
+  double len = audio::FileLength(AssetPath(path));
   if (len == 0 && m.open)
     if (Mix_Music* mus = Music(path)) len = std::max(0.0, Mix_MusicDuration(mus));
   m.lengths[path] = len;
@@ -168,6 +161,18 @@ void Close() {
 }
 
 bool Available() { return M().open; }
+
+double FileLength(const std::string& fullPath) {
+  double len = 0;
+  size_t n = 0;
+  if (void* data = SDL_LoadFile(fullPath.c_str(), &n)) {
+    auto* d = static_cast<const uint8_t*>(data);
+    len = WavLength(d, n);
+    if (len == 0) len = OggLength(d, n);
+    SDL_free(data);
+  }
+  return len;
+}
 
 }  // namespace audio
 

@@ -41,13 +41,8 @@ std::string SdlInput::KeyName(int32_t keycode) {
   return n ? std::string(n) : std::string();
 }
 
-float SdlInput::StickValue(int16_t raw) {
-  float v = std::clamp(float(raw) / 32767.0f, -1.0f, 1.0f);
-  if (std::abs(v) < kStickDeadZone) return 0;
-  // Rescale so the value still starts near 0 just past the dead zone.
-  float s = (std::abs(v) - kStickDeadZone) / (1 - kStickDeadZone);
-  return v < 0 ? -s : s;
-}
+// The raw stick value scaled to -1..1; Input applies its own dead zone.
+float SdlInput::StickValue(int16_t raw) { return std::clamp(float(raw) / 32767.0f, -1.0f, 1.0f); }
 
 int SdlInput::TouchPointer(int64_t fingerId, bool create) {
   auto it = fingers_.find(fingerId);

@@ -43,7 +43,6 @@ class SdlInput {
 
   // The key name used for a key code ("Escape" for the Android back key).
   static std::string KeyName(int32_t keycode);
-  static constexpr float kStickDeadZone = 0.2f;
   static float StickValue(int16_t raw);
 
   int PadCount() const { return int(pads_.size()); }

@@ -89,6 +89,13 @@ SDL_Texture* TextureCache::Get(const std::string& path) {
   return t;
 }
 
+void TextureCache::Adopt(const std::string& path, SDL_Texture* t) {
+  auto it = textures_.find(path);
+  if (it != textures_.end() && it->second && it->second != t) SDL_DestroyTexture(it->second);
+  if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+  textures_[path] = t;
+}
+
 // ---------------------------------------------------------------- primitives
 
 SdlRenderer::SdlRenderer(SDL_Renderer* r)

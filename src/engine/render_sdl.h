@@ -41,6 +41,8 @@ class TextureCache {
   TextureCache& operator=(const TextureCache&) = delete;
   // nullptr when the file is missing or cannot be read.
   SDL_Texture* Get(const std::string& path);
+  // Registers a texture made in code under a path; the cache owns it from now on.
+  void Adopt(const std::string& path, SDL_Texture* t);
   int Loads() const { return loads_; }  // files read so far (tests)
   void Clear();
 

@@ -1,0 +1,65 @@
+#pragma once
+// A 1080x1920 software canvas with our renderer on it, and pixel reads in
+// canvas coordinates (origin at the centre, y up).
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "engine/render_sdl.h"
+
+namespace present_test {
+
+struct Rgb {
+  int r = 0, g = 0, b = 0;
+  bool operator==(const Rgb&) const = default;
+};
+
+inline std::ostream& operator<<(std::ostream& os, const Rgb& c) {
+  return os << "rgb(" << c.r << "," << c.g << "," << c.b << ")";
+}
+
+class SoftCanvas {
+ public:
+  SoftCanvas() {
+    surface_ = SDL_CreateRGBSurfaceWithFormat(0, eng::kCanvasWidth, eng::kCanvasHeight, 32,
+                                              SDL_PIXELFORMAT_ARGB8888);
+    renderer_ = surface_ ? SDL_CreateSoftwareRenderer(surface_) : nullptr;
+    if (renderer_) draw_ = std::make_unique<eng::SdlRenderer>(renderer_);
+  }
+  ~SoftCanvas() {
+    draw_.reset();
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (surface_) SDL_FreeSurface(surface_);
+  }
+  bool ok() const { return draw_ != nullptr; }
+  eng::SdlRenderer& r() { return *draw_; }
+  SDL_Renderer* sdl() { return renderer_; }
+
+  // A solid texture of that colour, registered under `path`.
+  void MakeTexture(const std::string& path, SDL_Color c, int w = 64, int h = 64) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, c.r, c.g, c.b, c.a));
+    SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, s);
+    SDL_FreeSurface(s);
+    draw_->textures().Adopt(path, t);
+  }
+
+  Rgb At(float cx, float cy) {
+    SDL_RenderFlush(renderer_);
+    eng::Vec2 p = eng::CanvasToPixels({cx, cy});
+    int x = int(p.x), y = int(p.y);
+    if (x < 0 || y < 0 || x >= surface_->w || y >= surface_->h) return {-1, -1, -1};
+    auto* px = static_cast<const uint32_t*>(surface_->pixels) + y * (surface_->pitch / 4) + x;
+    uint8_t r, g, b;
+    SDL_GetRGB(*px, surface_->format, &r, &g, &b);
+    return {r, g, b};
+  }
+
+ private:
+  SDL_Surface* surface_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  std::unique_ptr<eng::SdlRenderer> draw_;
+};
+
+}  // namespace present_test

@@ -1,0 +1,308 @@
+// Drawing under the software renderer: radial fills, primitives in transformed
+// spaces, placeholders, and whole frames (world order, visibility, widgets).
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "canvas_fixture.h"
+#include "engine/engine.h"
+#include "engine/render.h"
+#include "engine/trace.h"
+#include "engine/ui.h"
+
+using present_test::Rgb;
+using present_test::SoftCanvas;
+
+namespace {
+
+const Rgb kBlack{0, 0, 0};
+const Rgb kRed{255, 0, 0};
+const Rgb kBlue{0, 0, 255};
+const eng::Color kRedC{1, 0, 0, 1};
+const eng::Color kBlueC{0, 0, 1, 1};
+const eng::Color kWhiteC{1, 1, 1, 1};
+
+// Quadrant sample points of a 400x400 picture centred on the canvas origin.
+struct Quadrants {
+  bool topLeft, topRight, bottomLeft, bottomRight;
+};
+
+void ExpectQuadrants(SoftCanvas& c, const Quadrants& q, Rgb on, const std::string& what) {
+  auto want = [&](bool shown) { return shown ? on : kBlack; };
+  EXPECT_EQ(c.At(-100, 100), want(q.topLeft)) << what << " top left";
+  EXPECT_EQ(c.At(100, 100), want(q.topRight)) << what << " top right";
+  EXPECT_EQ(c.At(-100, -100), want(q.bottomLeft)) << what << " bottom left";
+  EXPECT_EQ(c.At(100, -100), want(q.bottomRight)) << what << " bottom right";
+  EXPECT_EQ(c.At(0, 230), kBlack) << what << " outside the picture";
+}
+
+}  // namespace
+
+TEST(PresentRadial, ShowsTheShareCutClockwiseFromTheTop) {
+  SoftCanvas c;
+  ASSERT_TRUE(c.ok()) << SDL_GetError();
+  c.MakeTexture("test/red.png", {255, 0, 0, 255});
+  struct Case {
+    float fill;
+    Quadrants q;
+  };
+  // The hidden share starts at the top and runs clockwise: what is left shows
+  // from the end of the cut round to the top.
+  const std::vector<Case> cases = {
+      {0.0f, {false, false, false, false}},
+      {0.25f, {true, false, false, false}},
+      {0.5f, {true, false, true, false}},
+      {0.75f, {true, false, true, true}},
+      {1.0f, {true, true, true, true}},
+  };
+  for (bool textured : {true, false}) {
+    for (const Case& k : cases) {
+      c.r().Clear({0, 0, 0, 1});
+      c.r().SetTransform({});
+      eng::Sprite s{textured ? "test/red.png" : ""};
+      c.r().ImageRadial(s, {0, 0}, {400, 400}, textured ? kWhiteC : kRedC, k.fill);
+      ExpectQuadrants(c, k.q, kRed,
+                      std::string(textured ? "picture" : "colour") + " fill " + std::to_string(k.fill));
+    }
+  }
+}
+
+TEST(PresentRadial, WedgeEdgeFollowsTheAngle) {
+  SoftCanvas c;
+  ASSERT_TRUE(c.ok());
+  c.MakeTexture("test/red.png", {255, 0, 0, 255});
+  c.r().Clear({0, 0, 0, 1});
+  // An eighth: only the wedge from 315 degrees (clockwise from the top) to the top.
+  c.r().ImageRadial({"test/red.png"}, {0, 0}, {400, 400}, kWhiteC, 0.125f);
+  EXPECT_EQ(c.At(-40, 150), kRed);    // about 345 degrees
+  EXPECT_EQ(c.At(-150, 60), kBlack);  // about 292 degrees
+  EXPECT_EQ(c.At(40, 150), kBlack);   // about 15 degrees
+}
+
+TEST(PresentRadial, TurnsWithTheTransform) {
+  SoftCanvas c;
+  ASSERT_TRUE(c.ok());
+  c.MakeTexture("test/red.png", {255, 0, 0, 255});
+  c.r().Clear({0, 0, 0, 1});
+  c.r().SetTransform(eng::Affine::TRS({0, 0}, 180, {1, 1}));  // player 1's side
+  c.r().ImageRadial({"test/red.png"}, {0, 0}, {400, 400}, kWhiteC, 0.25f);
+  ExpectQuadrants(c, {false, false, false, true}, kRed, "turned quarter");
+}
+
+TEST(PresentDraw, ImagesTakeRotationAndNonUniformScale) {
+  SoftCanvas c;
+  ASSERT_TRUE(c.ok());
+  c.MakeTexture("test/blue.png", {0, 0, 255, 255});
+  c.r().Clear({0, 0, 0, 1});
+  // 100x40 picture, x stretched twice, then turned a quarter: 40 wide, 200 tall.
+  c.r().SetTransform(eng::Affine::TRS({200, 300}, 90, {2, 1}));
+  c.r().Image({"test/blue.png"}, {0, 0}, {100, 40}, kWhiteC);
+  EXPECT_EQ(c.At(200, 300), kBlue);
+  EXPECT_EQ(c.At(200, 390), kBlue);
+  EXPECT_EQ(c.At(200, 410), kBlack);
+  EXPECT_EQ(c.At(215, 300), kBlue);
+  EXPECT_EQ(c.At(225, 300), kBlack);
+}
+
+TEST(PresentDraw, TintAndAlphaBlend) {
+  SoftCanvas c;
+  ASSERT_TRUE(c.ok());
+  c.MakeTexture("test/white.png", {255, 255, 255, 255});
+  c.r().Clear({0, 0, 0, 1});
+  c.r().Image({"test/white.png"}, {0, 0}, {100, 100}, eng::Color{0, 1, 0, 0.5f});
+  Rgb p = c.At(0, 0);
+  EXPECT_EQ(p.r, 0);
+  EXPECT_NEAR(p.g, 128, 2);
+  EXPECT_EQ(p.b, 0);
+}
+
+TEST(PresentDraw, MissingPictureDrawsAPlaceholderOnce) {
+  SoftCanvas c;
+  ASSERT_TRUE(c.ok());
+  eng::SetLogQuiet(true);
+  c.r().Clear({0, 0, 0, 1});
+  int before = c.r().textures().Loads();
+  for (int i = 0; i < 3; ++i) c.r().Image({"no/such/picture.png"}, {0, 0}, {200, 200}, kWhiteC);
+  eng::SetLogQuiet(false);
+  EXPECT_EQ(c.r().textures().Loads() - before, 1);
+  const Rgb magenta{255, 0, 255};
+  EXPECT_EQ(c.At(0, 99), magenta);    // top edge
+  EXPECT_EQ(c.At(-99, 0), magenta);   // left edge
+  EXPECT_EQ(c.At(0, 0), magenta);     // the cross
+  EXPECT_EQ(c.At(50, 20), kBlack);    // inside, off the lines
+}
+
+TEST(PresentDraw, ShapesInTheirSpace) {
+  SoftCanvas c;
+  ASSERT_TRUE(c.ok());
+  c.r().Clear({0, 0, 0, 1});
+  c.r().SetTransform(eng::Affine::TRS({0, 0}, 0, {60, 60}));  // world units at 60 px
+  c.r().FillCircle({-5, 5}, 2, kRedC);
+  c.r().Ring({5, 5}, 2, 0.5f, kBlueC);
+  // An L: the notch at the top right stays empty (not a convex fan).
+  const eng::Vec2 ell[6] = {{-7, -9}, {-3, -9}, {-3, -7}, {-5, -7}, {-5, -3}, {-7, -3}};
+  c.r().FillPolygon(ell, 6, kRedC);
+  c.r().Line({3, -5}, {8, -5}, 0.5f, kBlueC);
+
+  EXPECT_EQ(c.At(-300, 300), kRed);
+  EXPECT_EQ(c.At(-300 + 130, 300), kBlack);
+  EXPECT_EQ(c.At(300 + 120, 300), kBlue);  // on the ring
+  EXPECT_EQ(c.At(300, 300), kBlack);       // inside the ring
+  EXPECT_EQ(c.At(-6 * 60, -8 * 60), kRed);
+  EXPECT_EQ(c.At(-4 * 60, -4 * 60), kBlack);  // the notch
+  EXPECT_EQ(c.At(-6 * 60, -4 * 60), kRed);
+  EXPECT_EQ(c.At(5 * 60, -5 * 60), kBlue);
+  EXPECT_EQ(c.At(5 * 60, -5 * 60 + 30), kBlack);
+}
+
+// ---------------------------------------------------------------- frames
+
+namespace {
+
+eng::Node* Square(eng::Engine& e, const std::string& name, eng::Vec3 pos, int order, eng::Color col) {
+  eng::Node* n = e.CreateNode(name);
+  n->SetLocalPosition(pos);
+  n->Add<eng::ShapeRenderer>([order, col](eng::ShapeRenderer& s) {
+    s.order = order;
+    s.paint = [col](eng::Renderer& r, const eng::Node&) { r.FillRect({0, 0}, {2, 2}, col); };
+  });
+  return n;
+}
+
+eng::Node* AddCamera(eng::Engine& e) {
+  eng::Node* cam = e.CreateNode("Camera");
+  cam->Add<eng::Camera>([](eng::Camera& c) {
+    c.viewHeight = 32;  // 60 px per unit
+    c.background = eng::Color{0, 0, 0, 1};
+  });
+  return cam;
+}
+
+}  // namespace
+
+TEST(PresentFrame, WorldDrawnByOrderThenTreeOrder) {
+  SoftCanvas c;
+  ASSERT_TRUE(c.ok());
+  eng::Engine e;
+  AddCamera(e);
+  Square(e, "HighFirst", {1, 1, 0}, 5, kRedC);
+  Square(e, "LowLater", {1, 1, 0}, 1, kBlueC);
+  Square(e, "SameA", {-3, -3, 0}, 0, kRedC);
+  Square(e, "SameB", {-3, -3, 0}, 0, kBlueC);
+  c.r().DrawFrame(e);
+  EXPECT_EQ(c.At(60, 60), kRed) << "higher order on top whatever the tree says";
+  EXPECT_EQ(c.At(-180, -180), kBlue) << "equal order: later in the tree on top";
+}
+
+TEST(PresentFrame, SkipsHiddenInactiveAndDestroyed) {
+  SoftCanvas c;
+  ASSERT_TRUE(c.ok());
+  eng::Engine e;
+  AddCamera(e);
+  eng::Node* hidden = Square(e, "Hidden", {-4, 0, 0}, 0, kRedC);
+  hidden->Get<eng::ShapeRenderer>()->visible = false;
+  eng::Node* parent = e.CreateNode("Off");
+  Square(e, "UnderOff", {0, 0, 0}, 0, kRedC)->SetParent(parent, false);
+  parent->SetActive(false);
+  eng::Node* gone = Square(e, "Gone", {4, 0, 0}, 0, kRedC);
+  e.Destroy(gone);
+  eng::Node* off = Square(e, "Disabled", {0, 4, 0}, 0, kRedC);
+  off->Get<eng::ShapeRenderer>()->SetEnabled(false);
+  Square(e, "Shown", {0, -4, 0}, 0, kBlueC);
+  c.r().DrawFrame(e);
+  EXPECT_EQ(c.At(-240, 0), kBlack);
+  EXPECT_EQ(c.At(0, 0), kBlack);
+  EXPECT_EQ(c.At(240, 0), kBlack);
+  EXPECT_EQ(c.At(0, 240), kBlack);
+  EXPECT_EQ(c.At(0, -240), kBlue);
+}
+
+TEST(PresentFrame, SpriteRendererPivotScaleAndCamera) {
+  SoftCanvas c;
+  ASSERT_TRUE(c.ok());
+  c.MakeTexture("test/red.png", {255, 0, 0, 255});
+  eng::Engine e;
+  eng::Node* cam = AddCamera(e);
+  cam->Get<eng::Camera>()->center = {2, 0};  // the world slides left by 2 units
+  cam->Get<eng::Camera>()->background = eng::Color{0, 0, 1, 1};
+  eng::Node* n = e.CreateNode("Sprite");
+  n->SetLocalPosition({2, 0, 0});
+  n->SetLocalScale({2, 1, 1});
+  n->Add<eng::SpriteRenderer>([](eng::SpriteRenderer& s) {
+    s.sprite = {"test/red.png"};
+    s.size = {1, 2};
+    s.pivot = {0, 0};  // bottom left at the node
+  });
+  c.r().DrawFrame(e);
+  // Covers world x 2..4, y 0..2 = canvas x 0..120, y 0..120.
+  EXPECT_EQ(c.At(10, 10), kRed);
+  EXPECT_EQ(c.At(110, 110), kRed);
+  EXPECT_EQ(c.At(-10, 10), kBlue);
+  EXPECT_EQ(c.At(130, 10), kBlue);
+  EXPECT_EQ(c.At(10, -10), kBlue);
+}
+
+TEST(PresentFrame, WidgetsDrawInTreeOrderWithSiblingOrder) {
+  SoftCanvas c;
+  ASSERT_TRUE(c.ok());
+  eng::Engine e;
+  AddCamera(e);
+  eng::Node* root = e.CreateNode("Canvas");
+  root->Add<eng::Panel>([](eng::Panel& p) { p.size = {1080, 1920}; });
+  auto panel = [&](const std::string& name, eng::Node* parent, eng::Vec2 pos, eng::Vec2 size,
+                   eng::Color col, int order) {
+    eng::Node* n = e.CreateNode(name, parent);
+    n->SetLocalPosition({pos.x, pos.y, 0});
+    n->Add<eng::Panel>([=](eng::Panel& p) {
+      p.size = size;
+      p.color = col;
+      p.order = order;
+    });
+    return n;
+  };
+  panel("Front", root, {0, 0}, {200, 200}, kRedC, 10);   // created first, drawn last
+  panel("Back", root, {0, 0}, {300, 300}, kBlueC, 0);
+  eng::Node* parent = panel("Parent", root, {300, 500}, {200, 200}, kBlueC, 0);
+  panel("Child", parent, {0, 0}, {100, 100}, kRedC, -5);  // children over parents, whatever the order
+  eng::Node* hidden = panel("Hidden", root, {-300, 500}, {100, 100}, kRedC, 0);
+  hidden->SetActive(false);
+  c.r().DrawFrame(e);
+  EXPECT_EQ(c.At(0, 0), kRed);
+  EXPECT_EQ(c.At(120, 0), kBlue);
+  EXPECT_EQ(c.At(300, 500), kRed);
+  EXPECT_EQ(c.At(380, 500), kBlue);
+  EXPECT_EQ(c.At(-300, 500), kBlack);
+}
+
+TEST(PresentFrame, DisabledButtonLooksGreyedAndRadialWidgetsFill) {
+  SoftCanvas c;
+  ASSERT_TRUE(c.ok());
+  eng::Engine e;
+  AddCamera(e);
+  auto button = [&](const std::string& name, float x, bool on) {
+    eng::Node* n = e.CreateNode(name);
+    n->SetLocalPosition({x, 0, 0});
+    n->Add<eng::Button>([on](eng::Button& b) {
+      b.size = {300, 200};
+      b.color = eng::Color{0.2f, 0.8f, 0.4f, 1};
+      b.interactable = on;
+    });
+  };
+  button("On", -300, true);
+  button("Off", 300, false);
+  eng::Node* dial = e.CreateNode("Dial");
+  dial->SetLocalPosition({0, -600, 0});
+  auto* im = dial->Add<eng::Image>([](eng::Image& i) {
+    i.size = {400, 400};
+    i.color = kRedC;
+    i.fillMethod = eng::Image::Fill::Radial;
+  });
+  im->SetFill(0.5f);
+  c.r().DrawFrame(e);
+  Rgb on = c.At(-300, 0), off = c.At(300, 0);
+  EXPECT_EQ(on, (Rgb{51, 204, 102}));
+  EXPECT_LT(off.g, on.g / 2 + 10) << off;
+  EXPECT_GT(off.g, 0) << off;
+  EXPECT_EQ(c.At(-100, -600 + 100), kRed);
+  EXPECT_EQ(c.At(100, -600 + 100), kBlack);
+}
