@@ -7,7 +7,6 @@
 
 namespace {
 
-constexpr float kRestLength = 0.06f;     // cable scale of an arm at rest
 constexpr float kFadeIn = 0.34f;         // matches the respawn wait
 constexpr float kGlowTime = 0.7f;
 constexpr float kWalkBobHz = 2.2f;
@@ -20,8 +19,8 @@ constexpr float kSirenBlink = 0.12f;     // seconds per half blink
 void RobotLook::Awake() {
   anim_ = node()->Get<eng::Animator>();
   if (cableNode && cableNode->LocalScale().y <= 0) {
-    cableNode->SetLocalScale({1, kRestLength, 1});
-    if (handNode) handNode->SetLocalScale({1, 1 / kRestLength, 1});
+    cableNode->SetLocalScale({1, restLength, 1});
+    if (handNode) handNode->SetLocalScale({1, 1 / restLength, 1});
   }
 }
 
@@ -39,8 +38,8 @@ void RobotLook::Update() {
   // in and takes the hand (and its trigger) with it.
   if (!grab && cableNode) {
     float L = cableNode->LocalScale().y;
-    if (L > kRestLength) L = std::max(kRestLength, L - windInPerSecond * dt);
-    else L = kRestLength;
+    if (L > restLength) L = std::max(restLength, L - windInPerSecond * dt);
+    else L = restLength;
     cableNode->SetLocalScale({1, L, 1});
     if (handNode) handNode->SetLocalScale({1, 1 / L, 1});
   }
@@ -99,7 +98,7 @@ void RobotLook::Update() {
     arm->color.a = alpha;
   }
   if (cable) {
-    cable->visible = !dead && cableNode && cableNode->LocalScale().y > kRestLength * 1.01f;
+    cable->visible = !dead && cableNode && cableNode->LocalScale().y > restLength * 1.01f;
     cable->color.a = alpha;
   }
   if (hand) {

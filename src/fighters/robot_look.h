@@ -25,7 +25,8 @@ class RobotLook : public eng::Component {
   eng::Node* bodyNode = nullptr;       // shaken and tilted; colliders are elsewhere
   eng::Node* cableNode = nullptr;      // "Grab_String"
   eng::Node* handNode = nullptr;       // "Grab_Hand"
-  float windInPerSecond = 6.0f;        // cable scale wound back per second at rest
+  float restLength = 0.1f;             // cable scale of the arm at rest
+  float windInPerSecond = 4.0f;        // cable scale wound back per second
 
   void Awake() override;
   void Update() override;

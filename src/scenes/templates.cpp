@@ -236,6 +236,7 @@ eng::Template SkinTemplate(SkinList s) {
       l.bodyNode = bodyNode;
       l.cableNode = cable;
       l.handNode = hand;
+      l.restLength = kRestCable;
     });
     return root;
   };
