@@ -178,8 +178,9 @@ def group(inner, **kw):
 
 def text(x, y, s, size, fill="#fff", anchor="middle", weight="bold", **kw):
     s = s.replace("&", "&amp;").replace("<", "&lt;")
+    f = ' fill="%s"' % fill if fill else ""
     return ('<text x="%.2f" y="%.2f" font-family="%s" font-size="%s" font-weight="%s" '
-            'text-anchor="%s" fill="%s" %s>%s</text>' % (x, y, FONT, size, weight, anchor, fill, attrs(**kw), s))
+            'text-anchor="%s"%s %s>%s</text>' % (x, y, FONT, size, weight, anchor, f, attrs(**kw), s))
 
 
 def polar(cx, cy, r, deg):
