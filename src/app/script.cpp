@@ -85,6 +85,18 @@ bool InputScript::Parse(const std::string& text, const std::string& file, InputS
   }
   std::stable_sort(out->commands.begin(), out->commands.end(),
                    [](const ScriptCommand& a, const ScriptCommand& b) { return a.frame < b.frame; });
+  // Every "up" needs a "down" on that button before it, in frame order.
+  std::map<std::string, int> held;
+  for (const ScriptCommand& c : out->commands) {
+    if (c.kind == ScriptCommand::Kind::Down) ++held[c.arg];
+    if (c.kind == ScriptCommand::Kind::Up) {
+      if (held[c.arg] == 0) {
+        lineNo = c.line;
+        return fail("\"up " + c.arg + "\" without a \"down\" on it before");
+      }
+      --held[c.arg];
+    }
+  }
   return true;
 }
 
@@ -119,17 +131,17 @@ bool ScriptPlayer::Apply(eng::Engine& e, int64_t frame, std::string* error) {
         if (c.kind == ScriptCommand::Kind::Click)
           e.ui().PointerUpOn(id);
         else
-          held_[c.arg] = id;
+          held_[c.arg].push_back(id);
         break;
       }
       case ScriptCommand::Kind::Up: {
         auto it = held_.find(c.arg);
-        if (it == held_.end()) {
+        if (it == held_.end() || it->second.empty()) {
           *error = Where(c) + "\"up " + c.arg + "\" without a \"down\" on it before";
           return false;
         }
-        int id = it->second;
-        held_.erase(it);
+        int id = it->second.back();
+        it->second.pop_back();
         e.ui().PointerUpOn(id);  // a pointer its button took away has lifted already
         break;
       }

@@ -39,6 +39,6 @@ class ScriptPlayer {
   std::string Where(const ScriptCommand& c) const;
   const InputScript& script_;
   size_t next_ = 0;
-  std::map<std::string, int> held_;  // button name -> pointer of its last "down"
+  std::map<std::string, std::vector<int>> held_;  // button -> its pointers, last "down" last
   int nextPointer_ = 1000;           // script pointers never clash with touch ids
 };

@@ -1,0 +1,128 @@
+// The zorbo binary: flags, input scripts and the trace, run as a child process.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct RunResult {
+  int code = -1;
+  std::string out, err;
+};
+
+class EngineRunner : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("zorbo_runner_" + std::to_string(::getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+  void Write(const std::string& name, const std::string& text) const {
+    std::ofstream(Path(name)) << text;
+  }
+  static std::string Read(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  }
+  RunResult Run(const std::string& args) const {
+    std::string cmd = "cd '" + dir_.string() + "' && SDL_VIDEODRIVER=offscreen " +
+                      "SDL_AUDIODRIVER=dummy '" ZORBO_BINARY "' " + args + " --data-dir '" +
+                      Path("data") + "' >out.txt 2>err.txt";
+    int st = std::system(cmd.c_str());
+    RunResult r;
+    r.code = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    r.out = Read(Path("out.txt"));
+    r.err = Read(Path("err.txt"));
+    return r;
+  }
+  static std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string l; std::getline(in, l);)
+      if (!l.empty()) out.push_back(l);
+    return out;
+  }
+  fs::path dir_;
+};
+
+TEST_F(EngineRunner, HeadlessRunWritesASceneEvent) {
+  RunResult r = Run("--headless --scene Main --frames 120 --trace t.jsonl");
+  ASSERT_EQ(r.code, 0) << r.err;
+  auto lines = Lines(Read(Path("t.jsonl")));
+  ASSERT_FALSE(lines.empty());
+  bool scene = false;
+  for (auto& l : lines) {
+    EXPECT_EQ(l.rfind("{\"f\":", 0), 0u) << l;
+    EXPECT_EQ(l.back(), '}') << l;
+    scene |= l.find("\"ev\":\"scene\",\"name\":\"Main\"") != std::string::npos;
+  }
+  EXPECT_TRUE(scene);
+}
+
+TEST_F(EngineRunner, BadFlagsStopWithExitTwo) {
+  for (const char* args :
+       {"--headless --bogus", "--headless --frames", "--headless --frames ten",
+        "--headless --frames -3", "--headless --fps 0", "--headless --seed -1",
+        "--headless --lang French", "--headless --ads some", "--headless --screenshot 5",
+        "--headless --screenshot x:a.png", "--headless --screenshot 5:a.jpg",
+        "--headless --scene NoSuchScene --frames 1", "--headless --input missing.txt",
+        "--headless --headless=1"}) {
+    RunResult r = Run(args);
+    EXPECT_EQ(r.code, 2) << args;
+    EXPECT_NE(r.err.find("zorbo: "), std::string::npos) << args << " -> " << r.err;
+  }
+  RunResult r = Run("--headless --bogus");
+  EXPECT_NE(r.err.find("--bogus"), std::string::npos) << r.err;
+}
+
+TEST_F(EngineRunner, HelpListsTheFlags) {
+  RunResult r = Run("--help");
+  EXPECT_EQ(r.code, 0);
+  for (const char* flag : {"--headless", "--scene", "--frames", "--seed", "--fps", "--input",
+                           "--trace", "--data-dir", "--lang", "--ads", "--installed-apps",
+                           "--screenshot"})
+    EXPECT_NE(r.out.find(flag), std::string::npos) << flag;
+}
+
+TEST_F(EngineRunner, BadScriptLinesNameTheLine) {
+  struct Case { std::string script; std::string where; };
+  for (const Case& c : {Case{"# ok\n\n10 jump Hook\n", "s.txt:3:"},
+                        Case{"x down Hook\n", "s.txt:1:"},
+                        Case{"5 click\n", "s.txt:1:"},
+                        Case{"1 key NotAKeyAtAll\n", "s.txt:1:"},
+                        Case{"1 quit now\n", "s.txt:1:"},
+                        Case{"2 key Space\n3 up Hook\n1 down Hook\n0 up Hook\n", "s.txt:4:"},
+                        Case{"0 click NoSuchButton\n", "s.txt:1:"}}) {
+    Write("s.txt", c.script);
+    RunResult r = Run("--headless --scene Main --frames 20 --input s.txt");
+    EXPECT_EQ(r.code, 2) << c.script;
+    EXPECT_NE(r.err.find(c.where), std::string::npos) << c.script << " -> " << r.err;
+  }
+}
+
+TEST_F(EngineRunner, ScriptQuitEndsTheRunAfterThatFrame) {
+  Write("q.txt", "# keys and a quit, out of order\n7 quit\n2 key Space\n3 keyup space\n");
+  RunResult r = Run("--headless --scene Main --frames 100 --input q.txt --trace t.jsonl");
+  ASSERT_EQ(r.code, 0) << r.err;
+  auto lines = Lines(Read(Path("t.jsonl")));
+  ASSERT_FALSE(lines.empty());
+  for (auto& l : lines) {
+    int f = std::atoi(l.c_str() + 5);
+    EXPECT_LE(f, 7) << l;
+  }
+}
+
+}  // namespace

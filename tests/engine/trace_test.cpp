@@ -1,0 +1,57 @@
+// The JSON Lines trace and the log.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "engine/engine.h"
+#include "engine/trace.h"
+#include "engine_test_util.h"
+
+namespace {
+
+TEST(EngineTrace, EventsCarryTheClockAndTypedFields) {
+  enginetest::CaptureTrace trace;
+  eng::Trace::SetClock(12, 10, 0.25);
+  eng::Trace::Event("state", {{"obj", std::string("Player1")},
+                              {"n", int64_t(-3)},
+                              {"x", 1.5},
+                              {"ok", true},
+                              {"none", std::monostate{}}});
+  ASSERT_EQ(eng::Trace::Captured().size(), 1u);
+  EXPECT_EQ(eng::Trace::Captured()[0],
+            "{\"f\":12,\"s\":10,\"t\":0.25,\"ev\":\"state\",\"obj\":\"Player1\",\"n\":-3,"
+            "\"x\":1.5,\"ok\":true,\"none\":null}");
+}
+
+TEST(EngineTrace, EscapesStringsAndKeepsUtf8) {
+  EXPECT_EQ(eng::Trace::Escape("a\"b\\c\n\t\x01"), "a\\\"b\\\\c\\n\\t\\u0001");
+  EXPECT_EQ(eng::Trace::Escape("골드"), "골드");
+}
+
+TEST(EngineTrace, FileIsWrittenLineByLineAndLogsGoToIt) {
+  auto path = std::filesystem::temp_directory_path() / "zorbo_engine_trace_test.jsonl";
+  std::string err;
+  ASSERT_TRUE(eng::Trace::Open(path.string(), &err)) << err;
+  eng::SetLogQuiet(true);
+  {
+    eng::Engine e;
+    e.RunFrame();
+    eng::Log("fail ShowInterstitialAd");
+    // Flushed at once: readable before the file is closed.
+    std::ifstream in(path);
+    std::string line;
+    ASSERT_TRUE(std::getline(in, line));
+    EXPECT_EQ(line, "{\"f\":0,\"s\":0,\"t\":0.0166666667,\"ev\":\"log\",\"text\":\"fail "
+                    "ShowInterstitialAd\"}");
+  }
+  eng::Trace::Close();
+  eng::SetLogQuiet(false);
+  EXPECT_FALSE(eng::Trace::Enabled());
+  std::filesystem::remove(path);
+  EXPECT_FALSE(eng::Trace::Open("/nonexistent-dir/x/trace.jsonl", &err));
+  EXPECT_NE(err.find("/nonexistent-dir/x/trace.jsonl"), std::string::npos);
+}
+
+}  // namespace
