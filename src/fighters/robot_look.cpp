@@ -98,7 +98,7 @@ void RobotLook::Update() {
     arm->color.a = alpha;
   }
   if (cable) {
-    cable->visible = !dead && cableNode && cableNode->LocalScale().y > restLength * 1.01f;
+    cable->visible = !dead;
     cable->color.a = alpha;
   }
   if (hand) {

@@ -26,7 +26,7 @@ constexpr float kCableLength = 21.5f;   // full reach is 1.2 times this
 constexpr float kHandRadius = 1.0f;
 constexpr float kBodyRadius = 1.4f;
 constexpr float kArmFront = 0.9f;       // the arm's base, in front of the body centre
-constexpr float kRestCable = 0.1f;      // cable scale at rest: the hand clear of the body
+constexpr float kRestCable = 0.075f;    // cable scale at rest: the hand just clear of the body
 
 // The fighter's scene values, in one place.
 struct FighterTuning {
