@@ -1,21 +1,6 @@
 #include "scenes/arena_view.h"
 
-#include <cmath>
-
 namespace arena {
-
-namespace {
-
-// Turns its node slowly; the title's backdrop.
-class Spinner : public eng::Component {
- public:
-  float degPerSecond = 0;
-  void Update() override {
-    node()->Rotate(degPerSecond * float(engine().UnscaledDeltaTime()));
-  }
-};
-
-}  // namespace
 
 eng::Node* BuildArenaView(eng::Engine& e, const ArenaLook& look) {
   eng::Node* cam = e.CreateNode("MainCamera");
@@ -32,7 +17,6 @@ eng::Node* BuildArenaView(eng::Engine& e, const ArenaLook& look) {
     s.size = {2 * look.floorRadius, 2 * look.floorRadius};
     s.order = -100;
   });
-  if (look.spin != 0) floor->Add<Spinner>([&](Spinner& s) { s.degPerSecond = look.spin; });
 
   eng::Node* rim = e.CreateNode("Rim", arenaRoot);
   rim->Add<eng::SpriteRenderer>([&](eng::SpriteRenderer& s) {

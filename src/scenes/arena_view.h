@@ -16,7 +16,6 @@ struct ArenaLook {
   float viewHeight = 38;     // world units from the canvas's bottom to its top
   float floorRadius = 15.6f; // the floor disc, a little beyond where the robots stand
   float rimWidth = 1.2f;
-  float spin = 0;            // degrees per second the floor turns (title backdrop)
   eng::Color background = eng::Color::FromBytes(14, 18, 30);
 };
 

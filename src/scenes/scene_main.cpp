@@ -1,4 +1,4 @@
-// The title scene "Main": the arena turning slowly behind the title, the best
+// The title scene "Main": the arena floor behind the title, the best
 // score, the ways onward, the sound switches and the language choice.
 #include <string>
 #include <vector>
@@ -14,7 +14,6 @@
 namespace {
 
 // ---- scene values (canvas pixels, origin at the centre, +y up)
-constexpr float kBackdropSpin = 4;        // degrees per second
 const eng::Vec2 kTitlePos{0, 560}, kTitleSize{960, 480};
 const eng::Vec2 kBestCaptionPos{0, 290}, kBestPos{0, 215};
 constexpr int kBestCaptionFont = 40, kBestFont = 88;
@@ -56,9 +55,7 @@ void BuildMain(eng::Engine& e) {
   EnsureServices(e);
   GameManager& gm = GameManager::Instance();
 
-  arena::ArenaLook look;
-  look.spin = kBackdropSpin;
-  arena::BuildArenaView(e, look);
+  arena::BuildArenaView(e);
 
   eng::Node* canvas =
       arena::MakePanel(e, nullptr, "Canvas", {0, 0}, {float(eng::kCanvasWidth), float(eng::kCanvasHeight)})
