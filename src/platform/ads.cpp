@@ -142,11 +142,11 @@ void ShowCard(Kind k, std::shared_ptr<InterstitialAd::State> object) {
   eng::Node* art = e->CreateNode("AdArt", root);
   art->Add<eng::Image>([](eng::Image& im) {
     im.sprite = {"ui/ad_card.png"};
-    im.size = {900, 1200};
+    im.size = {810, 1440};  // the art is 9:16
     im.order = 0;
   });
   eng::Node* title = e->CreateNode("AdTitle", root);
-  title->SetLocalPosition({0, 760, 0});
+  title->SetLocalPosition({0, 830, 0});
   title->Add<eng::Text>([](eng::Text& t) {
     t.size = {900, 140};
     t.fontSize = 110;
@@ -154,12 +154,12 @@ void ShowCard(Kind k, std::shared_ptr<InterstitialAd::State> object) {
     t.order = 1;
   })->SetText("AD");
   eng::Node* text = e->CreateNode("AdText", root);
-  text->SetLocalPosition({0, -680, 0});
+  text->SetLocalPosition({0, -790, 0});
   text->Add<eng::Text>([](eng::Text& t) {
     t.size = {900, 100};
     t.fontSize = 56;
     t.order = 1;
-  })->SetText(k == Kind::Interstitial ? "Thanks for playing Zorbo!" : "Watch to the end for 100 gold");
+  })->SetText(k == Kind::Interstitial ? "Thanks for playing Zorbo!" : "Watch to the end for a reward");
 
   Card card;
   card.engine = e;
@@ -168,7 +168,7 @@ void ShowCard(Kind k, std::shared_ptr<InterstitialAd::State> object) {
   card.object = std::move(object);
 
   eng::Node* button = e->CreateNode(k == Kind::Interstitial ? "AdClose" : "AdSkip", root);
-  button->SetLocalPosition({400, 840, 0});
+  button->SetLocalPosition({410, 840, 0});
   card.skip = button->Add<eng::Button>([k](eng::Button& b) {
     b.order = 2;
     if (k == Kind::Interstitial) {
@@ -186,7 +186,7 @@ void ShowCard(Kind k, std::shared_ptr<InterstitialAd::State> object) {
   if (k == Kind::Rewarded) {
     card.countdown = kRewardSeconds;
     eng::Node* count = e->CreateNode("AdCountdown", root);
-    count->SetLocalPosition({0, -820, 0});
+    count->SetLocalPosition({0, -890, 0});
     card.countdownText = count->Add<eng::Text>([](eng::Text& t) {
       t.size = {900, 110};
       t.fontSize = 72;

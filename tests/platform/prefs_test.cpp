@@ -266,6 +266,22 @@ TEST_F(PlatformPrefs, DamagedFilesAreMovedAsideAndTheGameStartsOnDefaults) {
   EXPECT_TRUE(altered_.empty());
 }
 
+TEST_F(PlatformPrefs, AFileDamagedWhileTheGameRunsIsMovedAsideToo) {
+  plat::GuardedPrefs::SetInt("Gold_v1", 70);
+  ASSERT_EQ(plat::GuardedPrefs::GetInt("Gold_v1", 0), 70);  // the store is open now
+  const std::string garbage(8192, '\x33');
+  WriteFile(Db(), garbage);
+  EXPECT_EQ(plat::GuardedPrefs::GetInt("Gold_v1", 0), 0);
+  auto damaged = DamagedFiles();
+  ASSERT_EQ(damaged.size(), 1u);
+  EXPECT_TRUE(ReadFile(damaged[0]) == garbage) << "the damaged file changed";
+  plat::GuardedPrefs::SetInt("Gold_v1", 71);
+  Restart();
+  EXPECT_EQ(plat::GuardedPrefs::GetInt("Gold_v1", 0), 71);
+  EXPECT_TRUE(plat::PrefStore::Get().Persistent());
+  EXPECT_TRUE(altered_.empty());
+}
+
 TEST_F(PlatformPrefs, ASecondDamageInTheSameSecondKeepsBothFiles) {
   WriteFile(Db(), "first damaged file, long enough to be no database at all......");
   EXPECT_EQ(plat::GuardedPrefs::GetInt("Gold_v1", 1), 1);
