@@ -34,7 +34,7 @@ class RobotLook : public eng::Component {
  private:
   eng::Animator* anim_ = nullptr;
   float walkPhase_ = 0;
-  float respawnTime_ = 0;
+  float respawnTime_ = 1e3f;  // long past: no glow until a respawn
   float sirenTime_ = 0;
   bool wasRespawn_ = false;
 };
