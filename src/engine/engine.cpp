@@ -335,7 +335,10 @@ void Engine::Resume(RoutineTask* t) {
   if (t->done || t->stopped || !t->current) return;
   t->wait = WaitKind::None;
   t->running = true;
-  t->current.resume();
+  do {
+    t->hop = false;
+    t->current.resume();
+  } while (t->hop && !t->done && !t->stopped);
   t->running = false;
   if (t->done || t->stopped) DestroyFrames(t);
 }

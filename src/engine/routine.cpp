@@ -15,8 +15,14 @@ Engine* TaskEngine(RoutineTask* t) {
 std::coroutine_handle<> Routine::FinalAwaiter::await_suspend(Handle h) noexcept {
   promise_type& p = h.promise();
   if (p.continuation) {
-    // Hand control straight back to the parent: no extra frame, no stack growth.
-    if (p.task) p.task->current = p.continuation;
+    // Back to the parent at once. Under a task the scheduler's loop makes the
+    // hop, so an endless chain of children that end without waiting cannot
+    // grow the stack even where the compiler makes no tail call.
+    if (p.task) {
+      p.task->current = p.continuation;
+      p.task->hop = true;
+      return std::noop_coroutine();
+    }
     return p.continuation;
   }
   if (p.task) p.task->done = true;
@@ -27,7 +33,11 @@ std::coroutine_handle<> Routine::await_suspend(Handle parent) noexcept {
   promise_type& child = h_.promise();
   child.task = parent.promise().task;
   child.continuation = parent;
-  if (child.task) child.task->current = h_;
+  if (child.task) {
+    child.task->current = h_;
+    child.task->hop = true;
+    return std::noop_coroutine();
+  }
   return h_;
 }
 

@@ -82,6 +82,7 @@ struct RoutineTask {
   double wakeTime = 0;     // scaled time at which a seconds wait ends
   uint64_t waitPass = 0;   // scheduler pass in which the wait began
   bool running = false;
+  bool hop = false;        // control passes to `current` (child start or child end)
   bool done = false;
   bool stopped = false;
 };

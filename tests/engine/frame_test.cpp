@@ -25,8 +25,8 @@ eng::Routine FrameNoter(std::vector<std::string>* log) {
 
 TEST(EngineFrame, RunsTheStepsInOrder) {
   // 50 fps: exactly one physics step per frame.
+  std::vector<std::string> log;  // outlives the engine, whose teardown still logs
   eng::Engine e({true, 50, 1});
-  std::vector<std::string> log;
   e.SetHooks({[&](eng::Engine&) { log.push_back("poll"); },
               [&](eng::Engine&) { log.push_back("draw"); }});
   eng::Node* n = e.CreateNode("n");

@@ -176,15 +176,20 @@ TEST(EngineNodes, OnDestroyMayDestroyMoreNodes) {
   eng::Engine e;
   eng::Node* a = e.CreateNode("a");
   eng::Node* b = e.CreateNode("b");
-  Probe* pb = b->Add<Probe>();
   struct Chain : eng::Component {
     eng::Node* next = nullptr;
-    void OnDestroy() override { engine().Destroy(next); }
+    int* destroyed = nullptr;
+    void OnDestroy() override {
+      ++*destroyed;
+      engine().Destroy(next);
+    }
   };
-  a->Add<Chain>([&](Chain& c) { c.next = b; });
+  int destroyed = 0;
+  b->Add<Chain>([&](Chain& c) { c.destroyed = &destroyed; });
+  a->Add<Chain>([&](Chain& c) { c.next = b; c.destroyed = &destroyed; });
   e.Destroy(a);
   e.RunFrame();
-  EXPECT_EQ(pb->destroys, 1);
+  EXPECT_EQ(destroyed, 2);
   EXPECT_EQ(e.Nodes().size(), 0u);
 }
 

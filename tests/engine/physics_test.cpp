@@ -123,10 +123,11 @@ TEST(EnginePhysics, DestroyedInATriggerHandlerTheOtherSideHearsNothing) {
   eng::Engine e(OneStepPerFrame());
   Body buff = MakeBody(e, "buff", {0, 0}, 0.5f, true);
   Body hand = MakeBody(e, "hand", {0.2f, 0}, 0.5f, true);
-  buff.probe->onTrigger = [&](eng::Node*) { e.Destroy(hand.node); };
-  hand.probe->onTrigger = [&](eng::Node*) { e.Destroy(buff.node); };
+  int heard = 0;
+  buff.probe->onTrigger = [&](eng::Node*) { ++heard; e.Destroy(hand.node); };
+  hand.probe->onTrigger = [&](eng::Node*) { ++heard; e.Destroy(buff.node); };
   e.RunFrame();
-  EXPECT_EQ(buff.probe->triggers + hand.probe->triggers, 1);
+  EXPECT_EQ(heard, 1);
 }
 
 TEST(EnginePhysics, RaycastAllIsNearestFirstAndStartsInsideAtZero) {

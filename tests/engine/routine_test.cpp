@@ -173,7 +173,14 @@ TEST_F(EngineRoutines, StopFromInsideARoutineIncludingItself) {
 }
 
 TEST_F(EngineRoutines, DestroyedNodeRoutinesNeverResumeAndComponentsGetNoCalls) {
-  int ticks = 0;
+  struct Calls {
+    int ticks = 0, updates = 0, fixeds = 0;
+  } calls;
+  struct Counted : eng::Component {
+    Calls* c = nullptr;
+    void Update() override { ++c->updates; }
+    void FixedUpdate() override { ++c->fixeds; }
+  };
   auto tick = [](int* k) -> eng::Routine {
     for (;;) {
       co_await eng::NextStep();
@@ -181,17 +188,18 @@ TEST_F(EngineRoutines, DestroyedNodeRoutinesNeverResumeAndComponentsGetNoCalls) 
     }
   };
   eng::Node* child = e.CreateNode("child", n);
-  Probe* cp = child->Add<Probe>();
-  cp->StartRoutine(tick(&ticks));
+  auto* cp = child->Add<Counted>([&](Counted& c) { c.c = &calls; });
+  cp->StartRoutine(tick(&calls.ticks));
   RunFrames(e, 3);
-  int before = ticks, updates = cp->updates, fixeds = cp->fixeds;
+  Calls before = calls;
+  EXPECT_GT(before.ticks, 0);
   e.Destroy(n);
   EXPECT_TRUE(child->IsDestroyed());
   EXPECT_EQ(cp->RunningRoutines(""), 0);
   RunFrames(e, 3);
-  EXPECT_EQ(ticks, before);
-  EXPECT_EQ(cp->updates, updates);
-  EXPECT_EQ(cp->fixeds, fixeds);
+  EXPECT_EQ(calls.ticks, before.ticks);
+  EXPECT_EQ(calls.updates, before.updates);
+  EXPECT_EQ(calls.fixeds, before.fixeds);
   EXPECT_EQ(e.Nodes().size(), 0u);
 }
 
