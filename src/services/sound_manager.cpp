@@ -98,15 +98,19 @@ eng::Node* BuildSoundManager(eng::Engine& e) {
       "05_quadrakill", "06_pentakill",  "07_killingspree", "08_rampage",    "09_unstoppable",
       "10_dominating", "11_godlike",    "12_legendary",    "13_shutdown",   "14_killedbyenemy"};
 
+  auto clip = [](std::string path) {
+    double length = eng::ClipLength(path);
+    return eng::AudioClip{std::move(path), length};
+  };
   root->Add<SoundManager>([&](SoundManager& m) {
     m.BgmSource = bgm;
     m.SfxSource = sfx;
     m.AnnounceSource = voice;
-    m.Bgms.push_back({"sounds/music/king_of_zorboquix.ogg"});
-    for (const char* s : kSfx) m.Sfxs.push_back({std::string("sounds/sfx/") + s + ".wav"});
+    m.Bgms.push_back(clip("sounds/music/king_of_zorboquix.ogg"));
+    for (const char* s : kSfx) m.Sfxs.push_back(clip(std::string("sounds/sfx/") + s + ".wav"));
     for (const char* l : kLines) {
-      m.Announces_KR.push_back({std::string("sounds/voice/kr/") + l + ".ogg"});
-      m.Announces_EN.push_back({std::string("sounds/voice/en/") + l + ".ogg"});
+      m.Announces_KR.push_back(clip(std::string("sounds/voice/kr/") + l + ".ogg"));
+      m.Announces_EN.push_back(clip(std::string("sounds/voice/en/") + l + ".ogg"));
     }
   });
   return root;

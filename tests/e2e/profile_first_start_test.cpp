@@ -24,7 +24,7 @@ struct TempDir {
   }
 };
 
-int Run(const std::string& args) {
+int RunZorbo(const std::string& args) {
   std::string cmd = std::string("'") + ZORBO_BINARY + "' " + args + " >/dev/null 2>&1";
   int rc = std::system(cmd.c_str());
   return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
@@ -49,13 +49,13 @@ TEST(ProfileFirstStart, TitleSceneSavesStartingSkinAndDeviceLanguage) {
     SCOPED_TRACE(c.lang);
     TempDir dir;
     ASSERT_FALSE(dir.path.empty());
-    ASSERT_EQ(Run("--headless --scene Main --frames 60 --data-dir '" + dir.path + "' --lang " +
+    ASSERT_EQ(RunZorbo("--headless --scene Main --frames 60 --data-dir '" + dir.path + "' --lang " +
                   c.lang),
               0);
     EXPECT_EQ(Saved(dir.path, "SkinUnlock_v2"), "Basic");
     EXPECT_EQ(Saved(dir.path, "GameLanguage"), c.saved);
     // A later start with another device language keeps the saved one.
-    ASSERT_EQ(Run("--headless --scene Main --frames 5 --data-dir '" + dir.path + "' --lang " +
+    ASSERT_EQ(RunZorbo("--headless --scene Main --frames 5 --data-dir '" + dir.path + "' --lang " +
                   (std::string(c.lang) == "Korean" ? "English" : "Korean")),
               0);
     EXPECT_EQ(Saved(dir.path, "GameLanguage"), c.saved);

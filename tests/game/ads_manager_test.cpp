@@ -44,6 +44,26 @@ struct AdFixture {
     }
     return cond();
   }
+  // Presses and lifts the on-screen button of that name; false when absent.
+  bool Press(const std::string& button) {
+    if (!e.ui().PointerDownOn(7, button)) return false;
+    e.ui().PointerUpOn(7);
+    return true;
+  }
+  // Shows a rewarded ad (asking again after a failed first press, as a player
+  // would) and watches it to the end: the close button appears after the countdown.
+  void WatchRewardedToTheEnd() {
+    if (!plat::AdService::IsRewardedReady()) {
+      ads->OnReward();  // nothing loaded: fails and requests one
+      ASSERT_TRUE(RunUntil([] { return plat::AdService::IsRewardedReady(); }));
+    }
+    ads->OnReward();
+    ASSERT_TRUE(plat::AdService::IsShowing());
+    ASSERT_TRUE(RunUntil([this] { return e.ui().FindButton("AdClose") != nullptr; }));
+    ASSERT_TRUE(Press("AdClose"));
+    Frame();
+    ASSERT_FALSE(plat::AdService::IsShowing());
+  }
   int CountLog(const std::string& text) {
     int n = 0;
     for (const std::string& l : LogLines()) n += l == text;
@@ -91,15 +111,11 @@ TEST(AdsManager, TwoCompletedRewardedAdsPay200Saved) {
   AdFixture f(true);
   for (int round = 1; round <= 2; ++round) {
     SCOPED_TRACE(round);
-    ASSERT_TRUE(f.RunUntil([] { return plat::AdService::IsRewardedReady(); }));
-    f.ads->OnReward();
-    EXPECT_TRUE(plat::AdService::IsShowing());
-    ASSERT_TRUE(f.RunUntil([] { return !plat::AdService::IsShowing(); }));
+    f.WatchRewardedToTheEnd();
     EXPECT_EQ(f.CountLog(kCompleted), round);
     EXPECT_EQ(GameManager::Instance().Gold(), 100 * round);
     EXPECT_EQ(plat::GuardedPrefs::GetInt("Gold_v1", -1), 100 * round) << "saved at once";
   }
-  EXPECT_FALSE(Logged("fail reaward"));
 }
 
 TEST(AdsManager, SkippedRewardedAdPaysNothing) {
@@ -107,12 +123,10 @@ TEST(AdsManager, SkippedRewardedAdPaysNothing) {
   ASSERT_TRUE(f.RunUntil([] { return plat::AdService::IsRewardedReady(); }));
   f.ads->OnReward();
   ASSERT_TRUE(plat::AdService::IsShowing());
+  for (int i = 0; i < 60; ++i) f.Frame();
+  ASSERT_TRUE(f.Press("AdSkip"));
   f.Frame();
-  eng::Button* skip = f.e.ui().FindButton("AdSkip");
-  ASSERT_NE(skip, nullptr);
-  ASSERT_TRUE(f.e.ui().PointerDownOn(7, "AdSkip"));
-  f.e.ui().PointerUpOn(7);
-  ASSERT_TRUE(f.RunUntil([] { return !plat::AdService::IsShowing(); }));
+  EXPECT_FALSE(plat::AdService::IsShowing());
   EXPECT_TRUE(Logged(kSkipped));
   EXPECT_FALSE(Logged(kCompleted));
   EXPECT_EQ(GameManager::Instance().Gold(), 0);
@@ -124,23 +138,25 @@ TEST(AdsManager, InterstitialShownWhenOneHasLoaded) {
   GameManager::Instance().ShowInterstitial();
   EXPECT_FALSE(Logged("fail ShowInterstitialAd"));
   EXPECT_TRUE(plat::AdService::IsShowing());
+  ASSERT_TRUE(f.Press("AdClose"));
+  f.Frame();
+  EXPECT_FALSE(plat::AdService::IsShowing());
+  // That show used the one ad: the next result finds none ready yet.
+  GameManager::Instance().ShowInterstitial();
+  EXPECT_TRUE(Logged("fail ShowInterstitialAd"));
 }
 
 TEST(AdsManager, DisabledManagerHearsNoRewardEvents) {
   AdFixture f(true);
-  ASSERT_TRUE(f.RunUntil([] { return plat::AdService::IsRewardedReady(); }));
   f.ads->SetEnabled(false);
-  plat::AdService::ShowRewarded();
-  ASSERT_TRUE(f.RunUntil([] { return !plat::AdService::IsShowing(); }));
+  f.WatchRewardedToTheEnd();
   EXPECT_EQ(GameManager::Instance().Gold(), 0);
   EXPECT_FALSE(Logged(kCompleted));
   // Enabled again: one subscription, one payment.
   f.ads->SetEnabled(true);
-  plat::AdService::LoadRewarded();
-  ASSERT_TRUE(f.RunUntil([] { return plat::AdService::IsRewardedReady(); }));
-  f.ads->OnReward();
-  ASSERT_TRUE(f.RunUntil([] { return !plat::AdService::IsShowing(); }));
+  f.WatchRewardedToTheEnd();
   EXPECT_EQ(GameManager::Instance().Gold(), 100);
+  EXPECT_EQ(f.CountLog(kCompleted), 1);
 }
 
 TEST(AdsManager, ManagerSurvivesSceneLoadsAndEnsureServicesAddsNoSecond) {
