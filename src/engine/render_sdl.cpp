@@ -48,6 +48,59 @@ int CircleSegments(float pixelRadius) {
   return std::clamp(int(pixelRadius * 0.6f), 12, 96);
 }
 
+SDL_Vertex V(Vec2 p, SDL_Color c, float u = 0, float v = 0) {
+  return SDL_Vertex{{p.x, p.y}, c, {u, v}};
+}
+
+SDL_Vertex Mid(const SDL_Vertex& a, const SDL_Vertex& b) {
+  auto m = [](Uint8 x, Uint8 y) { return Uint8((int(x) + int(y)) / 2); };
+  return SDL_Vertex{{(a.position.x + b.position.x) * 0.5f, (a.position.y + b.position.y) * 0.5f},
+                    {m(a.color.r, b.color.r), m(a.color.g, b.color.g), m(a.color.b, b.color.b),
+                     m(a.color.a, b.color.a)},
+                    {(a.tex_coord.x + b.tex_coord.x) * 0.5f, (a.tex_coord.y + b.tex_coord.y) * 0.5f}};
+}
+
+// SDL's software triangle blitter works in 32-bit fixed point: a textured
+// triangle whose doubled pixel area times the texture's size passes about 2^29
+// overflows and crashes. Such triangles are cut into four until they are small
+// enough; everything else goes through as it is.
+void Triangles(SDL_Renderer* r, SDL_Texture* t, const std::vector<SDL_Vertex>& v,
+               const std::vector<int>* idx, bool software, std::vector<SDL_Vertex>& out) {
+  int n = idx ? int(idx->size()) : int(v.size());
+  if (!t || !software) {
+    SDL_RenderGeometry(r, t, v.data(), int(v.size()), idx ? idx->data() : nullptr, idx ? n : 0);
+    return;
+  }
+  int tw = 0, th = 0;
+  SDL_QueryTexture(t, nullptr, nullptr, &tw, &th);
+  const double limit = 2.5e8 / std::max(1, std::max(tw, th));  // doubled area, pixels
+  out.clear();
+  struct Tri {
+    SDL_Vertex a, b, c;
+  };
+  std::vector<Tri> todo;
+  for (int i = 0; i + 2 < n; i += 3) {
+    auto at = [&](int k) { return v[size_t(idx ? (*idx)[size_t(k)] : k)]; };
+    todo.push_back({at(i), at(i + 1), at(i + 2)});
+    while (!todo.empty()) {
+      Tri tr = todo.back();
+      todo.pop_back();
+      double cross = std::fabs(double(tr.b.position.x - tr.a.position.x) * (tr.c.position.y - tr.a.position.y) -
+                               double(tr.b.position.y - tr.a.position.y) * (tr.c.position.x - tr.a.position.x));
+      if (cross < limit || todo.size() > 4096) {
+        out.insert(out.end(), {tr.a, tr.b, tr.c});
+        continue;
+      }
+      SDL_Vertex ab = Mid(tr.a, tr.b), bc = Mid(tr.b, tr.c), ca = Mid(tr.c, tr.a);
+      todo.push_back({tr.a, ab, ca});
+      todo.push_back({ab, tr.b, bc});
+      todo.push_back({ca, bc, tr.c});
+      todo.push_back({ab, bc, ca});
+    }
+  }
+  if (!out.empty()) SDL_RenderGeometry(r, t, out.data(), int(out.size()), nullptr, 0);
+}
+
 const Color kWhite{1, 1, 1, 1};
 const Color kMissing{1, 0, 1, 1};
 
@@ -101,6 +154,8 @@ void TextureCache::Adopt(const std::string& path, SDL_Texture* t) {
 SdlRenderer::SdlRenderer(SDL_Renderer* r)
     : r_(r), textures_(std::make_unique<TextureCache>(r)), texts_(std::make_unique<TextCache>(r)) {
   SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
+  SDL_RendererInfo info;
+  software_ = SDL_GetRendererInfo(r_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
 }
 
 SdlRenderer::~SdlRenderer() = default;
@@ -119,19 +174,15 @@ void SdlRenderer::Geometry(SDL_Texture* t, const std::vector<SDL_Vertex>& v,
     SDL_SetTextureColorMod(t, 255, 255, 255);
     SDL_SetTextureAlphaMod(t, 255);
   }
-  SDL_RenderGeometry(r_, t, v.data(), int(v.size()), idx ? idx->data() : nullptr,
-                     idx ? int(idx->size()) : 0);
+  Triangles(r_, t, v, idx, software_, split_);
 }
 
-namespace {
-SDL_Vertex V(Vec2 p, SDL_Color c, float u = 0, float v = 0) {
-  return SDL_Vertex{{p.x, p.y}, c, {u, v}};
-}
-}  // namespace
 
 // A texture (or a plain colour when t is null) over the local rectangle.
-static void Quad(SDL_Renderer* r, SDL_Texture* t, Vec2 p0, Vec2 p1, Vec2 p2, Vec2 p3,
-                 SDL_Color tint, std::vector<SDL_Vertex>& verts, std::vector<int>& idx) {
+void SdlRenderer::Quad(SDL_Texture* t, Vec2 p0, Vec2 p1, Vec2 p2, Vec2 p3, SDL_Color tint) {
+  SDL_Renderer* r = r_;
+  std::vector<SDL_Vertex>& verts = verts_;
+  std::vector<int>& idx = indices_;
   // p0 top-left, p1 top-right, p2 bottom-left, p3 bottom-right, in pixel layout.
   constexpr float eps = 0.01f;
   bool axisAligned = std::fabs(p0.y - p1.y) < eps && std::fabs(p0.x - p2.x) < eps;
@@ -159,11 +210,7 @@ static void Quad(SDL_Renderer* r, SDL_Texture* t, Vec2 p0, Vec2 p1, Vec2 p2, Vec
   verts.push_back(V(p2, tint, 0, 1));
   verts.push_back(V(p3, tint, 1, 1));
   idx.assign({0, 1, 2, 1, 3, 2});
-  if (t) {
-    SDL_SetTextureColorMod(t, 255, 255, 255);
-    SDL_SetTextureAlphaMod(t, 255);
-  }
-  SDL_RenderGeometry(r, t, verts.data(), 4, idx.data(), 6);
+  Geometry(t, verts, &idx);
 }
 
 void SdlRenderer::Missing(Vec2 center, Vec2 size) {
@@ -183,9 +230,9 @@ void SdlRenderer::Image(const Sprite& s, Vec2 center, Vec2 size, Color tint) {
   SDL_Texture* t = textures_->Get(s.path);
   if (!t) return Missing(center, size);
   Vec2 h{size.x * 0.5f, size.y * 0.5f};
-  Quad(r_, t, ToPixels({center.x - h.x, center.y + h.y}), ToPixels({center.x + h.x, center.y + h.y}),
+  Quad(t, ToPixels({center.x - h.x, center.y + h.y}), ToPixels({center.x + h.x, center.y + h.y}),
        ToPixels({center.x - h.x, center.y - h.y}), ToPixels({center.x + h.x, center.y - h.y}),
-       ToSdl(tint), verts_, indices_);
+       ToSdl(tint));
 }
 
 void SdlRenderer::ImageRadial(const Sprite& s, Vec2 center, Vec2 size, Color tint, float fill) {
@@ -226,9 +273,9 @@ void SdlRenderer::ImageRadial(const Sprite& s, Vec2 center, Vec2 size, Color tin
 void SdlRenderer::FillRect(Vec2 center, Vec2 size, Color c) {
   if (c.a <= 0) return;
   Vec2 h{size.x * 0.5f, size.y * 0.5f};
-  Quad(r_, nullptr, ToPixels({center.x - h.x, center.y + h.y}), ToPixels({center.x + h.x, center.y + h.y}),
+  Quad(nullptr, ToPixels({center.x - h.x, center.y + h.y}), ToPixels({center.x + h.x, center.y + h.y}),
        ToPixels({center.x - h.x, center.y - h.y}), ToPixels({center.x + h.x, center.y - h.y}),
-       ToSdl(c), verts_, indices_);
+       ToSdl(c));
 }
 
 void SdlRenderer::FillCircle(Vec2 center, float radius, Color c) {
@@ -373,9 +420,8 @@ void SdlRenderer::Text(const std::string& utf8, Vec2 center, float boxWidth, int
   if (align > 0) cx = center.x + boxWidth * 0.5f - w * 0.5f;
   Vec2 h{w * 0.5f, hgt * 0.5f};
   SDL_Color tint{255, 255, 255, Byte(c.a)};
-  Quad(r_, e.texture, ToPixels({cx - h.x, center.y + h.y}), ToPixels({cx + h.x, center.y + h.y}),
-       ToPixels({cx - h.x, center.y - h.y}), ToPixels({cx + h.x, center.y - h.y}), tint, verts_,
-       indices_);
+  Quad(e.texture, ToPixels({cx - h.x, center.y + h.y}), ToPixels({cx + h.x, center.y + h.y}),
+       ToPixels({cx - h.x, center.y - h.y}), ToPixels({cx + h.x, center.y - h.y}), tint);
 }
 
 // ---------------------------------------------------------------- a frame

@@ -16,6 +16,7 @@
 struct SDL_Renderer;
 struct SDL_Texture;
 struct SDL_Vertex;
+struct SDL_Color;
 
 namespace eng {
 
@@ -86,6 +87,9 @@ class SdlRenderer : public Renderer {
   // Transforms local points into pixel layout.
   Vec2 ToPixels(Vec2 local) const { return CanvasToPixels(xf_.Apply(local)); }
   void Geometry(SDL_Texture* t, const std::vector<SDL_Vertex>& v, const std::vector<int>* idx);
+  // A texture (or plain colour when t is null) over a quad given in pixel
+  // layout: top-left, top-right, bottom-left, bottom-right.
+  void Quad(SDL_Texture* t, Vec2 p0, Vec2 p1, Vec2 p2, Vec2 p3, SDL_Color tint);
 
   SDL_Renderer* r_;
   Affine xf_{};
@@ -93,6 +97,8 @@ class SdlRenderer : public Renderer {
   std::unique_ptr<TextCache> texts_;
   std::vector<SDL_Vertex> verts_;
   std::vector<int> indices_;
+  std::vector<SDL_Vertex> split_;
+  bool software_ = false;
 };
 
 }  // namespace eng

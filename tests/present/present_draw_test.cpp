@@ -306,3 +306,24 @@ TEST(PresentFrame, DisabledButtonLooksGreyedAndRadialWidgetsFill) {
   EXPECT_EQ(c.At(-100, -600 + 100), kRed);
   EXPECT_EQ(c.At(100, -600 + 100), kBlack);
 }
+
+TEST(PresentDraw, LargeTurnedPicturesDrawWhole) {
+  // A big texture turned and drawn large: SDL's software triangle blitter
+  // overflows on such triangles unless they are cut smaller first.
+  SoftCanvas c;
+  ASSERT_TRUE(c.ok());
+  c.MakeTexture("test/big.png", {255, 0, 0, 255}, 2048, 2048);
+  c.MakeTexture("test/small.png", {0, 0, 255, 255}, 256, 256);
+  c.r().Clear({0, 0, 0, 1});
+  c.r().SetTransform(eng::Affine::TRS({0, 0}, 30, {1, 1}));
+  c.r().Image({"test/big.png"}, {0, 0}, {1800, 1800}, kWhiteC);
+  EXPECT_EQ(c.At(0, 0), kRed);
+  EXPECT_EQ(c.At(500, 500), kRed);
+  EXPECT_EQ(c.At(-500, -700), kRed);
+  c.r().SetTransform(eng::Affine::TRS({0, 0}, 10, {1, 1}));
+  c.r().Image({"test/small.png"}, {0, 0}, {3000, 3000}, kWhiteC);
+  EXPECT_EQ(c.At(530, 950), kBlue);
+  c.r().ImageRadial({"test/big.png"}, {0, 0}, {1800, 1800}, kWhiteC, 0.6f);
+  EXPECT_EQ(c.At(-300, 100), kRed);
+  EXPECT_EQ(c.At(300, 100), kBlue);
+}
