@@ -61,8 +61,8 @@ struct Service {
 };
 
 Service& S() {
-  static Service s;
-  return s;
+  static auto* s = new Service();  // never destroyed: ad objects may outlive it
+  return *s;
 }
 
 // The card, if it is still on screen in the live engine.

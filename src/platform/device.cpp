@@ -18,13 +18,13 @@ namespace plat {
 namespace {
 
 std::string& LanguageOverride() {
-  static std::string lang;
-  return lang;
+  static auto* lang = new std::string();
+  return *lang;
 }
 
 std::set<std::string>& InstalledFromFlag() {
-  static std::set<std::string> ids;
-  return ids;
+  static auto* ids = new std::set<std::string>();
+  return *ids;
 }
 
 std::string Trim(const std::string& s) {

@@ -53,8 +53,8 @@ struct Detector {
 };
 
 Detector& D() {
-  static Detector d;
-  return d;
+  static auto* d = new Detector();  // never destroyed: guarded values may outlive it
+  return *d;
 }
 
 }  // namespace

@@ -35,14 +35,15 @@ constexpr const char* kGuardedSchema =
 constexpr const char* kPlainSchema =
     "CREATE TABLE IF NOT EXISTS plain(key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL)";
 
+// Never destroyed: the profile may still save while statics are torn down.
 std::string& DirRef() {
-  static std::string dir;
-  return dir;
+  static auto* dir = new std::string();
+  return *dir;
 }
 
 std::unique_ptr<PrefStore>& StoreRef() {
-  static std::unique_ptr<PrefStore> store;
-  return store;
+  static auto* store = new std::unique_ptr<PrefStore>();
+  return *store;
 }
 
 struct Listeners {
@@ -50,8 +51,8 @@ struct Listeners {
   int nextId = 1;
 };
 Listeners& L() {
-  static Listeners l;
-  return l;
+  static auto* l = new Listeners();
+  return *l;
 }
 
 void ReportAltered(const std::string& key) {
