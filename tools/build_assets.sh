@@ -13,21 +13,20 @@ cd "$here"
 
 echo "== pictures"
 /usr/bin/python3 gen_robots.py "$work/svg"
-[ -f gen_art.py ] && /usr/bin/python3 gen_art.py "$work/svg"
-[ -f gen_ui.py ] && /usr/bin/python3 gen_ui.py "$work/svg"
+/usr/bin/python3 gen_art.py "$work/svg"
+/usr/bin/python3 gen_ui.py "$work/svg"
 for d in robots fx arena buffs minions ui; do rm -rf "$assets/$d"; done
 "$here/render.sh" "$work/svg" "$assets"
 
-if [ -f gen_sounds.py ]; then
-  echo "== sounds"
-  rm -rf "$assets/sounds"
-  /usr/bin/python3 gen_sounds.py "$work/snd" "$assets/sounds"
-fi
-[ -f gen_voices.sh ] && "$here/gen_voices.sh" "$work/voice" "$assets/sounds/voice"
+echo "== sounds"
+rm -rf "$assets/sounds"
+/usr/bin/python3 gen_sounds.py "$work/snd" "$assets/sounds"
+echo "== announcer"
+/usr/bin/python3 gen_voices.py "$work/voice" "$assets/sounds/voice"
 
 echo "== manifest"
 /usr/bin/python3 make_manifest.py "$assets" > "$assets/manifest.txt"
-[ -f contact_sheet.sh ] && "$here/contact_sheet.sh"
+"$here/contact_sheet.sh"
 "$here/check_assets.sh"
 [ -z "${ZORBO_ASSET_WORK:-}" ] && rm -rf "$work"
 echo "done"
