@@ -6,6 +6,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace plat {
 
@@ -51,6 +52,13 @@ class PrefStore {
   void Recover(const std::string& why);
   std::string Mac(const std::string& key, const std::string& type, const std::string& value) const;
   bool Exec(const char* sql, std::string* why);
+  // One statement with bound parameters (?1, ?2...), in its own transaction; a
+  // damaged file is moved aside and the write done once more on a fresh one.
+  struct Param {
+    std::string bytes;
+    bool blob = false;
+  };
+  bool Write(const char* sql, const std::string& key, const std::vector<Param>& params);
 
   sqlite3* db_ = nullptr;
   std::string path_;

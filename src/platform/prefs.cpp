@@ -456,46 +456,38 @@ std::optional<PrefStore::Row> PrefStore::ReadGuarded(const std::string& key) {
   return std::nullopt;
 }
 
-namespace {
-// Runs a one-statement write; on a damaged file recovers and tries once more.
-template <class Bind>
-bool RunWrite(PrefStore& store, sqlite3*& db, const char* sql, const std::string& key, Bind bind,
-              void (PrefStore::*recover)(const std::string&)) {
-  for (int attempt = 0; attempt < 2 && db; ++attempt) {
-    Stmt s(db, sql);
+bool PrefStore::Write(const char* sql, const std::string& key, const std::vector<Param>& params) {
+  for (int attempt = 0; attempt < 2 && db_; ++attempt) {
+    Stmt s(db_, sql);
     int rc = s.Ok() ? SQLITE_OK : s.PrepareCode();
     if (rc == SQLITE_OK) {
-      bind(s);
+      for (size_t i = 0; i < params.size(); ++i) {
+        if (params[i].blob)
+          s.Blob(int(i) + 1, params[i].bytes);
+        else
+          s.Text(int(i) + 1, params[i].bytes);
+      }
       rc = s.Step();
       if (rc == SQLITE_DONE) return true;
     }
-    std::string msg = sqlite3_errmsg(db);
+    std::string msg = sqlite3_errmsg(db_);
     if (!IsDamageCode(rc)) {
       eng::LogWarning("cannot save " + key + ": " + msg);
       return false;
     }
-    (store.*recover)(msg);
+    Recover(msg);  // then once more on the fresh file
   }
   return false;
 }
-}  // namespace
 
 bool PrefStore::WriteGuarded(const std::string& key, const std::string& type,
                              const std::string& value) {
-  return RunWrite(*this, db_,
-                  "INSERT OR REPLACE INTO prefs(key, type, value, mac) VALUES(?1, ?2, ?3, ?4)", key,
-                  [&](Stmt& s) {
-                    s.Text(1, key);
-                    s.Text(2, type);
-                    s.Text(3, value);
-                    s.Blob(4, Mac(key, type, value));
-                  },
-                  &PrefStore::Recover);
+  return Write("INSERT OR REPLACE INTO prefs(key, type, value, mac) VALUES(?1, ?2, ?3, ?4)", key,
+               {{key}, {type}, {value}, {Mac(key, type, value), true}});
 }
 
 bool PrefStore::DeleteGuarded(const std::string& key) {
-  return RunWrite(*this, db_, "DELETE FROM prefs WHERE key = ?1", key,
-                  [&](Stmt& s) { s.Text(1, key); }, &PrefStore::Recover);
+  return Write("DELETE FROM prefs WHERE key = ?1", key, {{key}});
 }
 
 std::optional<std::string> PrefStore::ReadPlain(const std::string& key) {
@@ -518,12 +510,7 @@ std::optional<std::string> PrefStore::ReadPlain(const std::string& key) {
 }
 
 bool PrefStore::WritePlain(const std::string& key, const std::string& value) {
-  return RunWrite(*this, db_, "INSERT OR REPLACE INTO plain(key, value) VALUES(?1, ?2)", key,
-                  [&](Stmt& s) {
-                    s.Text(1, key);
-                    s.Text(2, value);
-                  },
-                  &PrefStore::Recover);
+  return Write("INSERT OR REPLACE INTO plain(key, value) VALUES(?1, ?2)", key, {{key}, {value}});
 }
 
 // ---- guarded store
