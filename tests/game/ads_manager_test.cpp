@@ -211,14 +211,16 @@ TEST(AdsScreenLoader, DefaultUnitsAreTheSame) {
 TEST(AdsScreenLoader, WaitStartsTenSecondsAfterStartAndEndsOnceLoaded) {
   // No fill: the ad never loads, so the wait stays on once begun.
   LoaderFixture f(false);
-  f.Frame();  // Start
-  const double started = f.e.time().time;
-  while (f.e.time().time - started < 9.95) {
-    EXPECT_EQ(f.loader->RunningRoutines("ShowScreenAd"), 0) << f.e.time().time;
+  f.Frame();  // Start: the 10 s wait begins in this frame
+  ASSERT_EQ(f.loader->RunningRoutines("Show"), 1);
+  int frames = 0;
+  while (f.loader->RunningRoutines("ShowScreenAd") == 0 && frames < 1000) {
     f.Frame();
+    ++frames;
   }
-  for (int i = 0; i < 6; ++i) f.Frame();
-  EXPECT_EQ(f.loader->RunningRoutines("ShowScreenAd"), 1);
+  // 10 s of game time at 60 frames a second.
+  EXPECT_EQ(frames, 600);
+  EXPECT_EQ(f.loader->RunningRoutines("Show"), 0);
   for (int i = 0; i < 120; ++i) f.Frame();
   EXPECT_EQ(f.loader->RunningRoutines("ShowScreenAd"), 1) << "waits while not loaded";
 }
