@@ -294,7 +294,11 @@ eng::Routine PlayerController::Grab() {
     SetHookLength(float(i + 1) * kFullLength / kFlightSteps);
     co_await eng::NextStep();
   }
-  if (PlayerState == ZorboState::Pulling || PlayerState == ZorboState::Struggle) co_return;
+  // A fighter killed while its hook was out stays dead: entering Idle here
+  // would skip the death and leave the body locked by the struggle.
+  if (PlayerState == ZorboState::Pulling || PlayerState == ZorboState::Struggle ||
+      PlayerState == ZorboState::Dead)
+    co_return;
   EnterState(ZorboState::Idle);
   SetAnimBool("Grab", false);
 }

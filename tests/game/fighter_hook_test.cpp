@@ -351,3 +351,23 @@ TEST_F(FighterHook, DefensiveMatrixOfTwoShrugsOffTwoHooks) {
   EXPECT_TRUE(Body(p2)->Enabled());
   EXPECT_EQ(p2->Zorboquix->FindDescendant("Shield"), nullptr);
 }
+
+// A dragged fighter whose resting hand takes a buff is Idle for the rest of the
+// pull and may fire; the kill that follows must still land.
+TEST_F(FighterHook, DeathDuringTheOwnFlightIsNotUndone) {
+  StartMatch();
+  Body(p1)->SetEnabled(false);
+  e.SendUpward(p2->Zorboquix, "OnStruggle");
+  Frames(2);
+  eng::Node* buff = e.Instantiate(BlueBuffTemplate(), {0, 0, 0});
+  p2->GrabObject(buff->Child(0));  // back to Idle while still being dragged
+  ASSERT_EQ(p2->PlayerState, ZorboState::Idle);
+  Frames(2);
+  p2->OnGrab();
+  ASSERT_TRUE(Until([&] { return AnimBool(p2, "Grab"); }, 5));
+  e.SendUpward(p2->Zorboquix, "OnDead");
+  Steps(25);
+  EXPECT_EQ(p2->PlayerState, ZorboState::Dead);
+  EXPECT_TRUE(AnimBool(p2, "Dead"));
+  ASSERT_TRUE(Until([&] { return p2->PlayerState == ZorboState::Respawn; }, 300));
+}
