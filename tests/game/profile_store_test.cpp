@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 
 #include "platform/device.h"
 #include "platform/prefs.h"
@@ -300,6 +302,25 @@ TEST(ProfileApps, InstalledAppQuery) {
   EXPECT_TRUE(Logged(" ********LaunchOtherApp "));
   plat::SetInstalledApps("");
   EXPECT_FALSE(GM().IsAppInstalled("com.example.partner_a"));
+}
+
+TEST(ProfileApps, InstalledAppsFromTheDataFolder) {
+  ProfileEnv env;
+  plat::SetInstalledApps("");
+  {
+    std::ofstream f(std::filesystem::path(env.dir) / "installed-apps.txt");
+    f << "com.example.partner_b\n";
+  }
+  EXPECT_TRUE(GM().IsAppInstalled("com.example.partner_b"));
+  EXPECT_FALSE(GM().IsAppInstalled("com.example.partner_a"));
+}
+
+TEST(ProfileApps, UnreadableListCountsAsNotInstalled) {
+  ProfileEnv env;
+  plat::SetInstalledApps("");
+  // A folder where the list file should be: the query fails, nothing crashes.
+  std::filesystem::create_directory(std::filesystem::path(env.dir) / "installed-apps.txt");
+  EXPECT_FALSE(GM().IsAppInstalled("com.example.partner_b"));
 }
 
 TEST(ProfileAds, InterstitialWithoutAdManagerIsSkipped) {
