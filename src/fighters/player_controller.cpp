@@ -1,7 +1,6 @@
 #include "fighters/player_controller.h"
 
 #include <cmath>
-#include <cstdio>
 #include <variant>
 
 #include "engine/input.h"
@@ -29,10 +28,12 @@ void PlaySfx(Sfx s) {
   if (SoundManager* sm = SoundManager::Instance()) sm->PlaySfx(s);
 }
 
+// "0.0": one decimal, halves away from zero, "." whatever the locale.
 std::string OneDecimal(float v) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.1f", double(v));
-  return buf;
+  const long long tenths = std::llround(double(v) * 10.0);
+  const long long whole = (tenths < 0 ? -tenths : tenths) / 10;
+  const long long frac = (tenths < 0 ? -tenths : tenths) % 10;
+  return std::string(tenths < 0 ? "-" : "") + std::to_string(whole) + "." + std::to_string(frac);
 }
 
 void SetShown(eng::Component* c, bool on) {

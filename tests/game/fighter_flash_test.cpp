@@ -192,3 +192,18 @@ TEST_F(FighterFlash, RespawnZeroesBuffsAndTheRunningCountdownEnds) {
   EXPECT_FALSE(p1->BlueEffect->ActiveSelf());
   EXPECT_EQ(p1->RunningRoutines("GetBuff"), 0);
 }
+
+TEST_F(FighterFlash, CooldownLabelFormat) {
+  StartMatch();
+  struct Case {
+    float coolTime;
+    const char* label;
+  };
+  for (const Case& c : {Case{6, "6.0"}, Case{0.25f, "0.3"}, Case{2.25f, "2.3"}, Case{10, "10.0"},
+                        Case{0.04f, "0.0"}, Case{1.45f, "1.5"}, Case{123.4f, "123.4"}}) {
+    p1->flashCoolTime = c.coolTime;
+    FA::FlashEnable(*p1) = true;
+    p1->OnFlash();
+    EXPECT_EQ(ui1.flashText->Value(), c.label) << c.coolTime;
+  }
+}
