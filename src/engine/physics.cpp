@@ -46,6 +46,17 @@ struct Physics::Listener : public b2ContactListener {
 
 // ---------------------------------------------------------------- world
 
+namespace {
+// Two plain colliders never report a contact, so Box2D need not pair them.
+constexpr uint16_t kPlainBit = 0x1, kTriggerBit = 0x2;
+b2Filter FilterFor(bool trigger) {
+  b2Filter f;
+  f.categoryBits = trigger ? kTriggerBit : kPlainBit;
+  f.maskBits = trigger ? (kPlainBit | kTriggerBit) : kTriggerBit;
+  return f;
+}
+}  // namespace
+
 Physics::Physics(Engine& e)
     : engine_(e), world_(std::make_unique<b2World>(b2Vec2(0, 0))),
       listener_(std::make_unique<Listener>()) {
@@ -77,6 +88,9 @@ void Physics::Register(CircleCollider* c) {
   fd.isSensor = true;
   fd.density = 1;
   fd.userData.pointer = reinterpret_cast<uintptr_t>(c);
+  fd.filter = FilterFor(c->isTrigger);
+  c->bodyTrigger_ = c->isTrigger;
+  c->bodyPos_ = p;
   c->body_->CreateFixture(&fd);
   colliders_.push_back(c);
 }
@@ -103,23 +117,34 @@ void Physics::SyncBody(CircleCollider* c) {
     return;
   }
   float r = std::max(c->WorldRadius(), 1e-4f);
-  if (r != c->bodyRadius_) {
+  bool resized = r != c->bodyRadius_;
+  if (resized) {
     // Resize in place: the fixture and its touching contacts stay, so a growing
     // trigger does not begin its contacts again. SetTransform below refreshes
     // the broad-phase box.
     c->bodyRadius_ = r;
     c->body_->GetFixtureList()->GetShape()->m_radius = r;
   }
+  if (c->isTrigger != c->bodyTrigger_) {
+    c->bodyTrigger_ = c->isTrigger;
+    c->body_->GetFixtureList()->SetFilterData(FilterFor(c->isTrigger));
+  }
   Vec2 p = c->WorldCenter();
-  c->body_->SetTransform(b2Vec2(p.x, p.y), 0);
-  c->body_->SetLinearVelocity(b2Vec2(0, 0));
+  if (p != c->bodyPos_ || resized) {
+    c->bodyPos_ = p;
+    c->body_->SetTransform(b2Vec2(p.x, p.y), 0);
+  }
   if (!c->body_->IsEnabled()) c->body_->SetEnabled(true);
 }
 
 void Physics::Step(float dt) {
   for (size_t i = 0; i < colliders_.size(); ++i) SyncBody(colliders_[i]);
   listener_->begun.clear();
-  world_->Step(dt, 1, 1);
+  // Bodies never move by themselves (they are placed on their nodes above), so
+  // the world steps with zero time: Box2D still finds new pairs and updates the
+  // touching state of every contact, and skips the island solver entirely.
+  (void)dt;
+  world_->Step(0.0f, 1, 1);
   std::vector<Listener::Pair> begun = std::move(listener_->begun);
   listener_->begun.clear();
   auto stillRegistered = [this](CircleCollider* c) {
@@ -144,6 +169,8 @@ void Physics::Step(float dt) {
     }
   }
 }
+
+int Physics::ContactCount() const { return world_->GetContactCount(); }
 
 // ---------------------------------------------------------------- rays
 

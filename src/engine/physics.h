@@ -35,6 +35,8 @@ class CircleCollider : public Component {
   friend class Physics;
   b2Body* body_ = nullptr;
   float bodyRadius_ = -1;
+  bool bodyTrigger_ = false;  // isTrigger as the fixture's filter knows it
+  Vec2 bodyPos_{};
 };
 
 struct RayHit {
@@ -61,6 +63,7 @@ class Physics {
   void Register(CircleCollider* c);
   void Unregister(CircleCollider* c);
   int ColliderCount() const { return int(colliders_.size()); }
+  int ContactCount() const;  // pairs whose boxes overlap (for benchmarks)
 
  private:
   struct Listener;
