@@ -8,7 +8,7 @@ root=$(dirname "$here")
 assets="$root/assets"
 work=${ZORBO_ASSET_WORK:-$(mktemp -d /tmp/zorbo_assets.XXXXXX)}
 mkdir -p "$work/svg" "$assets"
-export SOURCE_DATE_EPOCH=0
+export SOURCE_DATE_EPOCH=0 PYTHONDONTWRITEBYTECODE=1
 cd "$here"
 
 echo "== pictures"

@@ -62,7 +62,7 @@ SKINS = [
       pod="#2a0a0a", metal="#8a5a3a", marks=["rivets", "cracks_glow"], acc=["horns", "gauge"],
       visor_style="slit", cable="braid", hand="claw", bg="#f0c2b0"),
     S("irobot", hull="#e9eef3", trim="#bcc6d0", head="#f7f9fb", visor="#5ac8ff",
-      pod="#aab4be", metal="#c6ced6", frame="humanoid", marks=["seams"], chrome=True,
+      pod="#aab4be", metal="#c6ced6", frame="humanoid", marks=["seams"], acc=["joints", "core"], chrome=True,
       visor_style="twin", bg="#d8e6f2"),
     S("irobot_megatron", hull="#6d737b", trim="#3b4047", head="#5b6068", visor="#ff3030",
       pod="#2b2f34", metal="#8a9099", frame="humanoid", marks=["grill", "plates"],
@@ -502,6 +502,17 @@ def shoulder_accessories(d, s):
         out.append(rect(CX - 22, CY + 38, 44, 14, 4, fill="#222"))
         for k in range(5):
             out.append(line(CX - 16 + k * 8, CY + 40, CX - 16 + k * 8, CY + 50, stroke="#777", stroke_width=2))
+    if "joints" in acc:
+        # ball joints at the shoulders and a neck ring: a chrome android from above
+        for sx in (-1, 1):
+            x = CX + sx * 74
+            out.append(circle(x, CY + 2, 17, fill=d.rad([(0, "#ffffff"), (0.5, "#c6ced6"), (1, "#6a7480")],
+                                                        0.5, 0.5, 0.6, 0.35, 0.3), stroke="#5a646e", stroke_width=2))
+        out.append(circle(HX, HY, HDR + 6, fill="#3a4450", opacity="0.6"))
+    if "core" in acc:
+        g2 = d.glow(3)
+        out.append(circle(CX, CY - 34, 11, fill="#1a2a3a", stroke="#9aa6b2", stroke_width=3))
+        out.append(circle(CX, CY - 34, 6, fill=s["visor"], filter=g2))
     if "storm" in acc:
         g = d.glow(2.5)
         for sx in (-1, 1):

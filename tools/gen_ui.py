@@ -94,12 +94,15 @@ def icon(name, d):
                 poly([(150, 40), (206, 76), (146, 106)], stroke_width=8, stroke_linejoin="round",
                      transform="rotate(12 170 76)"))
     if name == "hook":
-        return (rect(116, 44, 24, 40, 5, stroke_width=0) +
-                path("M84,84 L172,84 L166,112 Q128,130 90,112 Z", stroke_width=4, stroke_linejoin="round") +
-                path("M92,108 C58,126 60,180 98,212 L108,190 C88,170 90,140 110,122 Z", stroke_width=4,
-                     stroke_linejoin="round") +
-                path("M164,108 C198,126 196,180 158,212 L148,190 C168,170 166,140 146,122 Z", stroke_width=4,
-                     stroke_linejoin="round"))
+        # the game's own claw, opened, in white
+        prong = ("M%.1f,98 C%.1f,112 %.1f,176 %.1f,214 L%.1f,190 C%.1f,162 %.1f,126 %.1f,118 Z")
+        shapes = [rect(116, 18, 24, 50, 5, stroke_width=0),
+                  path("M100,62 L156,62 L162,100 Q128,124 94,100 Z", stroke_width=4, stroke_linejoin="round"),
+                  path("M120,112 L136,112 L132,160 L128,168 L124,160 Z", stroke_width=3, stroke_linejoin="round")]
+        for sx in (-1, 1):
+            xs = [128 + sx * v for v in (20, 62, 66, 30, 36, 48, 40, 12)]
+            shapes.append(path(prong % tuple(xs), stroke_width=4, stroke_linejoin="round"))
+        return group(shapes, transform="translate(128 132) scale(0.82) translate(-128 -118)")
     if name == "flash":
         return (poly(bolt(140, 128, 150), stroke_width=6, stroke_linejoin="round") +
                 line(50, 100, 86, 100, stroke_width=12, stroke_linecap="round") +

@@ -87,7 +87,7 @@ def make_line(work, out, lang, name, words):
     fx = os.path.join(work, "%s_%s_fx.wav" % (lang, name))
     final = os.path.join(work, "%s_%s.wav" % (lang, name))
     run(["espeak-ng", "-v", voice, "-s", speed, "-p", pitch, "-a", "160", "-w", raw, words])
-    run(["sox", raw, "-r", str(RATE), "-c", "1", "-b", "16", trimmed,
+    run(["sox", "-R", raw, "-r", str(RATE), "-c", "1", "-b", "16", trimmed,
          "silence", "1", "0.01", "0.5%", "reverse", "silence", "1", "0.01", "0.5%", "reverse"])
     spoken = duration(trimmed)
     tempo = max(1.0, spoken / MAX_SPOKEN)
@@ -101,7 +101,7 @@ def make_line(work, out, lang, name, words):
               "pad", "0", "0.35",
               "echos", "0.8", "0.75", "55", "0.28", "110", "0.14",
               "rate", str(RATE)]
-    run(["sox", trimmed, fx] + chain)
+    run(["sox", "-R", trimmed, fx] + chain)
     buf, rate = read(fx)
     n = min(len(buf), int(TOTAL * RATE))
     buf = buf[:n]
