@@ -183,6 +183,9 @@ TEST_F(FighterHook, BuffCatchByTheFlyingHook) {
   EXPECT_EQ(std::get<std::string>(rec->got[0].arg), "Blue");
   EXPECT_EQ(rec->Count("GetGold"), 0);  // two-player arena
   EXPECT_EQ(p1->PlayerState, ZorboState::Idle);
+  auto idle = Events({"\"ev\":\"state\"", "\"obj\":\"Player1\"", "\"state\":\"Idle\""});
+  ASSERT_GE(idle.size(), 1u);  // the catch enters Idle, and so does the ending flight
+  for (auto& l : idle) EXPECT_EQ(StepOf(l), rec->got[0].step);  // all in the catching step
   EXPECT_FALSE(AnimBool(p1, "Grab"));
   // The countdown took one step at once and one per physics step since.
   EXPECT_NEAR(p1->BlueDuration(),
@@ -350,6 +353,13 @@ TEST_F(FighterHook, DefensiveMatrixOfTwoShrugsOffTwoHooks) {
   Seconds(tuning.InvincibleTime + 0.05f);
   EXPECT_TRUE(Body(p2)->Enabled());
   EXPECT_EQ(p2->Zorboquix->FindDescendant("Shield"), nullptr);
+  // Neither a respawn nor a continue refills it.
+  FA::Matrix(*p2) = 1;
+  e.SendUpward(p2->Zorboquix, "OnDead");
+  ASSERT_TRUE(Until([&] { return p2->PlayerState == ZorboState::Idle; }, 400));
+  p2->OnContinue();
+  Seconds(1);
+  EXPECT_EQ(int(FA::Matrix(*p2)), 1);
 }
 
 // A dragged fighter whose resting hand takes a buff is Idle for the rest of the

@@ -80,6 +80,11 @@ TEST_F(FighterSteering, RedDoublesTheWalkingStep) {
   const float red = a0 - p2->node()->LocalRotation();
   EXPECT_NEAR(plain, 0.8f, 1e-4);
   EXPECT_NEAR(red, 2 * plain, 1e-4);
+  // The swing keeps its speed.
+  const float aim0 = Angle180(p2->GrabPointer->Rotation() - 180);
+  Steps(1);
+  const float aim1 = Angle180(p2->GrabPointer->Rotation() - 180);
+  EXPECT_NEAR(std::abs(aim1 - aim0), 8.f / 3, 1e-3);  // every step, turns included
 }
 
 TEST_F(FighterSteering, AimSweepsThirtyStepsAndJumpsAtTheTurns) {
