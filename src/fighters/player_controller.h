@@ -122,6 +122,8 @@ class PlayerController : public eng::Component {
 
   // ---- steering and aim
   void ButtonInput();
+  // Keys and sticks, called every frame by the KeyboardInput component while
+  // play is set and the state is Idle (after ButtonInput).
   void KeyboardInput();
   void MoveZorbo();
   void ClampToArc();
