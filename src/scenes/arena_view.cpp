@@ -1,5 +1,7 @@
 #include "scenes/arena_view.h"
 
+#include <cmath>
+
 namespace arena {
 
 eng::Node* BuildArenaView(eng::Engine& e, const ArenaLook& look) {
@@ -14,16 +16,34 @@ eng::Node* BuildArenaView(eng::Engine& e, const ArenaLook& look) {
   eng::Node* floor = e.CreateNode("Floor", arenaRoot);
   floor->Add<eng::SpriteRenderer>([&](eng::SpriteRenderer& s) {
     s.sprite = {"arena/floor.png"};
-    s.size = {2 * look.floorRadius, 2 * look.floorRadius};
+    s.size = {look.floorSize, look.floorSize};
     s.order = -100;
   });
 
+  // The steel rim with its lights, drawn as shapes: the rim picture would
+  // blend a whole canvas of mostly clear pixels every frame for a thin band.
+  const float k = look.floorSize / 2048.0f;  // world units per floor-picture pixel
   eng::Node* rim = e.CreateNode("Rim", arenaRoot);
-  rim->Add<eng::SpriteRenderer>([&](eng::SpriteRenderer& s) {
-    float d = 2 * (look.floorRadius + look.rimWidth * 0.5f);
-    s.sprite = {"arena/rim.png"};
-    s.size = {d, d};
+  rim->Add<eng::ShapeRenderer>([k](eng::ShapeRenderer& s) {
     s.order = -90;
+    s.paint = [k](eng::Renderer& r, const eng::Node&) {
+      const float R = 1010 * k;
+      r.Ring({0, 0}, R - 14 * k, 52 * k, eng::Color::FromBytes(90, 102, 120));
+      r.Ring({0, 0}, R + 4 * k, 16 * k, eng::Color::FromBytes(42, 50, 64));
+      r.Ring({0, 0}, R - 6 * k, 8 * k, eng::Color::FromBytes(200, 210, 222));
+      r.Ring({0, 0}, R - 40 * k, 8 * k, eng::Color::FromBytes(14, 18, 24));
+      for (int i = 0; i < 48; ++i) {
+        // Red lights on player 1's half (top), blue on player 2's.
+        float a = eng::DegToRad(float(i) * 7.5f + 3.75f);
+        eng::Vec2 p{std::cos(a) * (R - 14 * k), std::sin(a) * (R - 14 * k)};
+        bool top = p.y > 0;
+        eng::Color glow = top ? eng::Color::FromBytes(255, 74, 90, 110) : eng::Color::FromBytes(74, 168, 255, 110);
+        eng::Color lamp = top ? eng::Color::FromBytes(255, 120, 130) : eng::Color::FromBytes(130, 200, 255);
+        r.FillCircle(p, 16 * k, glow);
+        r.FillCircle(p, 8 * k, lamp);
+        r.FillCircle(p, 3.5f * k, eng::Color{1, 1, 1, 1});
+      }
+    };
   });
   return floor;
 }

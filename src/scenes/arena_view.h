@@ -11,11 +11,11 @@
 
 namespace arena {
 
-// World units: the fighters stand 13 units from the centre.
+// World units: the fighters stand 13 units from the centre, on the walking
+// track of the floor picture (818 of its 2048 pixels from the centre).
 struct ArenaLook {
-  float viewHeight = 38;     // world units from the canvas's bottom to its top
-  float floorRadius = 15.6f; // the floor disc, a little beyond where the robots stand
-  float rimWidth = 1.2f;
+  float viewHeight = 38;                     // world units from the canvas's bottom to its top
+  float floorSize = 2048.0f * 13.0f / 818.0f;  // the floor picture's side, world units
   eng::Color background = eng::Color::FromBytes(14, 18, 30);
 };
 

@@ -1,0 +1,82 @@
+#pragma once
+// A two-player arena driven headlessly: both fighters throw whenever their hook
+// is ready and walk to and fro, as two busy players would.
+#include <stdlib.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "engine/engine.h"
+#include "engine/trace.h"
+#include "fighters/player_controller.h"
+#include "matches/pvp_game_controller.h"
+#include "platform/ads.h"
+#include "platform/prefs.h"
+#include "profile/game_manager.h"
+#include "scenes/scenes.h"
+
+namespace match_bench {
+
+// A data folder of its own, removed at the end.
+struct Profile {
+  std::string dir;
+  Profile() {
+    char tmpl[] = "/tmp/zorbo_bench_XXXXXX";
+    const char* made = mkdtemp(tmpl);
+    dir = made ? made : "/tmp";
+    eng::SetLogQuiet(true);
+    plat::SetDataDir(dir);
+    plat::AdService::SetFill(false);
+    RegisterGameScenes();
+  }
+  ~Profile() {
+    GameManager::ResetInstanceForTest();
+    plat::GuardedPrefs::Reset();
+    plat::PlainPrefs::Reset();
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
+};
+
+struct Arena {
+  std::unique_ptr<eng::Engine> engine;
+  PVPGameController* ctrl = nullptr;
+
+  // matchSeconds > 0 overrides the scene's match length before the match starts.
+  explicit Arena(float matchSeconds = 0, bool headless = true) {
+    engine = std::make_unique<eng::Engine>(eng::EngineOptions{headless, 60, 7});
+    engine->LoadSceneNow("PlayerVsPlayer");
+    ctrl = engine->FindComponent<PVPGameController>();
+    if (ctrl && matchSeconds > 0) ctrl->PVPGameTime = matchSeconds;
+    engine->SetHooks({[this](eng::Engine& e) { Play(e); }, {}});
+  }
+
+  // Step 1 of every frame, where the on-screen buttons act.
+  void Play(eng::Engine& e) {
+    if (!ctrl) return;
+    int64_t f = e.Frame();
+    if (f == 1) {
+      ctrl->SelectSkin(1);
+      ctrl->SelectSkin(2);
+    }
+    if (!ctrl->Playing()) return;
+    for (PlayerController* p : {ctrl->player1, ctrl->player2}) {
+      p->OnGrab();
+      // Walk one way for 1.5 s, then the other.
+      int64_t phase = (f + p->PlayerNumber * 40) % 180;
+      if (phase == 0) {
+        p->ButtonExit("left");
+        p->ButtonEnter("right");
+      } else if (phase == 90) {
+        p->ButtonExit("right");
+        p->ButtonEnter("left");
+      }
+      if (f % 420 == 200) p->OnFlash();
+    }
+  }
+
+  bool ResultShown() const { return ctrl && ctrl->ResultUI && ctrl->ResultUI->node()->ActiveSelf(); }
+};
+
+}  // namespace match_bench
