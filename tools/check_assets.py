@@ -26,8 +26,8 @@ def expected():
         out.append(("robots/%s/cable.png" % s, (32, 256)))
         out.append(("robots/%s/preview.png" % s, (512, 512)))
         if s.startswith("police"):
-            out.append(("robots/%s/siren_on.png" % s, (256, 256)))
-            out.append(("robots/%s/siren_off.png" % s, (256, 256)))
+            out.append(("robots/%s/siren_on.png" % s, (256, 128)))
+            out.append(("robots/%s/siren_off.png" % s, (256, 128)))
     for f in ("respawn", "struggle", "shield", "flash", "blue_aura", "red_aura", "aim_pointer", "walk_dust"):
         out.append(("fx/%s.png" % f, None))
     out.append(("arena/floor.png", (2048, 2048)))

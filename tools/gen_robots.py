@@ -11,7 +11,8 @@ Layout of the parts (all 256x256 unless noted):
   hand.png   open claw; wrist at the top centre, grabbing centre at (128,140)
   dead.png   the body burnt out, dimmed, with smoke
   preview.png 512x512 portrait
-  siren_on.png / siren_off.png   light bar overlay in body coordinates
+  siren_on.png / siren_off.png   256x128: the light bar, framing a 1.3 x 0.65 unit box
+             centred 0.55 units behind the body centre (body = 3 units wide)
 """
 
 import math
@@ -24,6 +25,10 @@ from svglib import (Doc, arc_band, bolt, circle, darken, ellipse, group, hexagon
 CX, CY = 128.0, 124.0      # hull centre
 HR = 68.0                  # hull radius
 HX, HY, HDR = 128.0, 140.0, 34.0   # head
+# The police light bar sits 0.55 body-units (of 3 per 256 px) behind the centre;
+# the siren overlays frame a 1.3 x 0.65 unit box around it.
+SIREN_Y = 128.0 - 0.55 * 256 / 3
+SIREN_BOX = (1.3 * 256 / 3, 0.65 * 256 / 3)
 
 
 def S(id, **kw):
@@ -272,9 +277,9 @@ def marks(d, s, clip):
             for k in range(-8, 9):
                 out.append(rect(CX + k * 12 - 3, CY - 30, 6, 18, 0, fill="#1f2d5a" if k % 2 else "#ffffff"))
         elif m == "police_band":
-            out.append(rect(CX - r, CY - 38, 2 * r, 14, 0, fill="#1f2d5a"))
+            out.append(rect(CX - r, CY - 26, 2 * r, 14, 0, fill="#1f2d5a"))
             for k in range(-8, 9):
-                out.append(rect(CX + k * 14 - 4, CY - 38, 8, 14, 0, fill="#ffffff" if k % 2 else "#1f2d5a"))
+                out.append(rect(CX + k * 14 - 4, CY - 26, 8, 14, 0, fill="#ffffff" if k % 2 else "#1f2d5a"))
         elif m == "feathers":
             fc = darken(s["hull"], 0.12)
             for row in range(5):
@@ -538,13 +543,13 @@ def shoulder_accessories(d, s):
 
 def siren(d, s, lit):
     """Light bar on the robot's back: red left, blue right."""
-    y = CY - hull_r(s) + 20
+    y = SIREN_Y
     out = [rect(CX - 34, y - 9, 68, 18, 8, fill="#2a2a2a", stroke="#111", stroke_width=2)]
     for sx, col in ((-1, "#ff2a2a"), (1, "#2a7bff")):
         x = CX + sx * 17
         if lit:
-            out.append(circle(x, y, 48, fill=d.rad([(0, col, 0.95), (0.3, col, 0.55), (1, col, 0)])))
-            out.append(ellipse(x + sx * 30, y, 40, 12, fill=d.rad([(0, col, 0.6), (1, col, 0)])))
+            out.append(ellipse(x, y, 30, 26, fill=d.rad([(0, col, 0.95), (0.35, col, 0.55), (1, col, 0)])))
+            out.append(ellipse(x + sx * 16, y, 20, 8, fill=d.rad([(0, "#ffffff", 0.7), (0.4, col, 0.5), (1, col, 0)])))
             out.append(ellipse(x, y, 15, 10, fill=d.rad([(0, "#ffffff"), (0.45, lighten(col, 0.4)), (1, col)]),
                                stroke=darken(col, 0.2), stroke_width=1.5))
         else:
@@ -1027,8 +1032,10 @@ def preview_svg(s):
 
 
 def siren_svg(s, lit):
-    d = Doc(256, 256)
-    d.add(siren(d, s, lit))
+    """256x128, framing SIREN_BOX around the light bar of the body picture."""
+    d = Doc(256, 128)
+    k = 256 / SIREN_BOX[0]
+    d.add(group(siren(d, s, lit), transform="translate(128 64) scale(%.4f) translate(-128 %.2f)" % (k, -SIREN_Y)))
     return d
 
 

@@ -156,6 +156,39 @@ def round_button(name):
     return d
 
 
+def wide_button(name):
+    """Title-screen mode button, 672x204 (the scene draws it 560x170 and sets
+    its label right of the middle): an icon disc at the left, room for text."""
+    w, h = 672, 204
+    d = Doc(w, h)
+    col = BTN_COLOURS[name]
+    d.add(rect(6, 14, w - 12, h - 18, (h - 18) / 2, fill="#000", opacity="0.3", filter=d.blur(4)))
+    d.add(rect(6, 6, w - 12, h - 18, (h - 18) / 2, fill=INK))
+    d.add(rect(16, 14, w - 32, h - 34, (h - 34) / 2, fill=d.lin([(0, lighten(col, 0.3)), (0.55, col),
+                                                                   (1, darken(col, 0.3))], 0, 0, 0, 1)))
+    d.add(rect(46, 22, w - 92, 50, 25, fill=WHITE, opacity="0.25"))
+    d.add(circle(100, 96, 74, fill=darken(col, 0.35), opacity="0.55"))
+    d.add(group(icon_shadowed(d, icon(name, d)), transform="translate(100 96) scale(0.56) translate(-128 -128)"))
+    return d
+
+
+def pill_button(name, w=320, h=160):
+    d = Doc(w, h)
+    col = BTN_COLOURS[name]
+    d.add(rect(6, 12, w - 12, h - 16, (h - 16) / 2, fill="#000", opacity="0.3", filter=d.blur(4)))
+    d.add(rect(6, 6, w - 12, h - 16, (h - 16) / 2, fill=INK))
+    d.add(rect(14, 12, w - 28, h - 30, (h - 30) / 2, fill=d.lin([(0, lighten(col, 0.3)), (0.55, col),
+                                                                   (1, darken(col, 0.3))], 0, 0, 0, 1)))
+    d.add(rect(36, 18, w - 72, 36, 18, fill=WHITE, opacity="0.25"))
+    d.add(group(icon_shadowed(d, icon(name, d)), transform="translate(%d %d) scale(0.72) translate(-128 -128)"
+                % (w / 2, (h - 4) / 2)))
+    return d
+
+
+WIDE = ("pvp", "pvc", "shop")
+PILL = ("select",)
+
+
 def off_mark():
     d = Doc(256, 256)
     d.add(circle(128, 128, 100, fill="none", stroke=INK, stroke_width=30, opacity="0.6"))
@@ -222,7 +255,7 @@ def trophy(d, cx, cy, s):
 
 
 def result_card_pvc():
-    w, h = 960, 1200
+    w, h = 900, 1180
     d = Doc(w, h)
     card_frame(d, w, h, "#2a3a66", "#141c36")
     d.add(ellipse(w / 2, 120, 360, 150, fill=d.rad([(0, "#ffd84a", 0.35), (1, "#ffd84a", 0)])))
@@ -237,7 +270,7 @@ def result_card_pvc():
 
 
 def result_card_pvp():
-    w, h = 960, 1200
+    w, h = 900, 1180
     d = Doc(w, h)
     d.add(rect(10, 20, w - 20, h - 24, 60, fill="#000", opacity="0.4", filter=d.blur(8)))
     clip = d.clip(rect(10, 10, w - 20, h - 24, 60))
@@ -256,20 +289,31 @@ def result_card_pvp():
 
 
 def result_word(word, col, motif):
-    w, h = 768, 320
+    """WIN: 768x384 (2:1); DRAW: 784x280 (2.8:1)."""
+    if motif == "win":
+        w, h = 768, 384
+    else:
+        w, h = 784, 280
     d = Doc(w, h)
     g = d.glow(6)
-    d.add(ellipse(w / 2, h / 2, 370, 150, fill=d.rad([(0, lighten(col, 0.5), 0.7), (1, col, 0)])))
+    cy = h / 2
+    bh = 150 if motif == "win" else 130
+    d.add(ellipse(w / 2, cy, w * 0.48, h * 0.47, fill=d.rad([(0, lighten(col, 0.5), 0.7), (1, col, 0)])))
     # ribbon
-    d.add(poly([(40, 120), (120, 110), (120, 250), (40, 260), (80, 190)], fill=darken(col, 0.35)))
-    d.add(poly([(w - 40, 120), (w - 120, 110), (w - 120, 250), (w - 40, 260), (w - 80, 190)], fill=darken(col, 0.35)))
-    d.add(rect(100, 96, w - 200, 150, 30, fill=d.lin([(0, lighten(col, 0.2)), (1, darken(col, 0.25))], 0, 0, 0, 1),
-               stroke=INK, stroke_width=8))
+    d.add(poly([(20, cy - 50), (110, cy - 60), (110, cy + 70), (20, cy + 60), (60, cy + 5)], fill=darken(col, 0.35)))
+    d.add(poly([(w - 20, cy - 50), (w - 110, cy - 60), (w - 110, cy + 70), (w - 20, cy + 60), (w - 60, cy + 5)],
+               fill=darken(col, 0.35)))
+    d.add(rect(90, cy - bh / 2, w - 180, bh, 30, fill=d.lin([(0, lighten(col, 0.2)), (1, darken(col, 0.25))],
+                                                           0, 0, 0, 1), stroke=INK, stroke_width=8))
     for x in (150, w - 150):
-        d.add(robot_badge(d, x, 171, 44, col))
-    size = 124 if len(word) <= 3 else 100
-    d.add(big_text(d, w / 2, 171 + size * 0.35, word, size, fill=gold_fill(d), sw=18, inner="#fff6c0"))
-    for x, y, r in ((120, 60, 22), (w - 120, 60, 22), (w / 2, 40, 26), (250, 300, 14), (w - 250, 300, 14)):
+        d.add(robot_badge(d, x, cy + 6, 40, col))
+    size = 124 if motif == "win" else 100
+    d.add(big_text(d, w / 2, cy + size * 0.36, word, size, fill=gold_fill(d), sw=18, inner="#fff6c0"))
+    if motif == "win":
+        stars = ((110, 60, 24), (w - 110, 60, 24), (w / 2, 44, 30), (250, 340, 16), (w - 250, 340, 16))
+    else:
+        stars = ((w / 2, 30, 20), (240, 250, 12), (w - 240, 250, 12))
+    for x, y, r in stars:
         d.add(poly(star(x, y, r, r * 0.45, 5), fill="#ffe36b", filter=g))
     return d
 
@@ -285,13 +329,14 @@ def robot_badge(d, cx, cy, r, col):
 
 
 def deco_bar():
-    w, h = 1024, 96
+    """White, tinted in code; 1024x35 (drawn 760x26)."""
+    w, h = 1024, 35
     d = Doc(w, h)
-    d.add(poly([(0, 48), (60, 18), (w - 60, 18), (w, 48), (w - 60, 78), (60, 78)], fill=WHITE))
-    d.add(poly([(w / 2 - 60, 48), (w / 2, 0), (w / 2 + 60, 48), (w / 2, 96)], fill=WHITE))
-    for x in (180, w - 180):
-        d.add(poly([(x - 30, 48), (x, 24), (x + 30, 48), (x, 72)], fill=WHITE))
-    d.add(line(70, 48, w - 70, 48, stroke="#000", stroke_width=3, opacity="0.15"))
+    m = h / 2.0
+    d.add(poly([(0, m), (40, 7), (w - 40, 7), (w, m), (w - 40, h - 7), (40, h - 7)], fill=WHITE))
+    d.add(poly([(w / 2 - 44, m), (w / 2, 0), (w / 2 + 44, m), (w / 2, h)], fill=WHITE))
+    for x in (200, w - 200):
+        d.add(poly([(x - 24, m), (x, 2), (x + 24, m), (x, h - 2)], fill=WHITE))
     return d
 
 
@@ -441,7 +486,12 @@ def ad_card():
 def main(out):
     ui = out + "/ui/"
     for name in BTN_COLOURS:
-        round_button(name).save(ui + "btn_%s.svg" % name)
+        if name in WIDE:
+            wide_button(name).save(ui + "btn_%s.svg" % name)
+        elif name in PILL:
+            pill_button(name).save(ui + "btn_%s.svg" % name)
+        else:
+            round_button(name).save(ui + "btn_%s.svg" % name)
     off_mark().save(ui + "off_mark.svg")
     panel(False).save(ui + "panel.svg")
     panel(True).save(ui + "panel_dark.svg")
