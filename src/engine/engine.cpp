@@ -328,6 +328,7 @@ void Engine::DestroyFrames(RoutineTask* t) {
   // Destroying the root destroys every nested frame it is waiting on.
   Routine::Handle h = std::exchange(t->root, {});
   t->current = {};
+  ++deadTasks_;
   h.destroy();
 }
 
@@ -344,6 +345,8 @@ void Engine::Resume(RoutineTask* t) {
 }
 
 void Engine::PurgeTasks() {
+  if (deadTasks_ == 0) return;
+  deadTasks_ = 0;
   tasks_.erase(std::remove_if(tasks_.begin(), tasks_.end(),
                               [](const std::unique_ptr<RoutineTask>& t) {
                                 return !t->root && !t->running;

@@ -164,6 +164,7 @@ class Engine {
   std::vector<Component*> pendingStart_;
   std::vector<std::unique_ptr<RoutineTask>> tasks_;
   uint64_t nextTaskId_ = 1;
+  int deadTasks_ = 0;  // finished tasks not yet purged
   uint64_t pass_ = 0;
   std::string activeScene_;
   std::string pendingScene_;

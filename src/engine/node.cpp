@@ -31,8 +31,6 @@ std::string MsgArgToString(const MsgArg& a) {
 
 // ---- Component
 
-Engine& Component::engine() const { return node_->engine(); }
-
 void Component::SetEnabled(bool on) {
   if (on == enabled_) return;
   bool was = IsActiveAndEnabled();

@@ -181,4 +181,6 @@ class Node {
   std::vector<std::unique_ptr<Component>> components_;
 };
 
+inline Engine& Component::engine() const { return node_->engine(); }
+
 }  // namespace eng

@@ -49,6 +49,15 @@ struct Physics::Listener : public b2ContactListener {
 namespace {
 // Two plain colliders never report a contact, so Box2D need not pair them.
 constexpr uint16_t kPlainBit = 0x1, kTriggerBit = 0x2;
+// Box2D works in its own units: world units times this. Its broad phase gives
+// every box a fixed margin (0.1 of its units); at a quarter scale that margin is
+// 0.4 world units, so a collider walking a few units a second re-enters the tree
+// every few steps instead of every step. Contacts are exact circle tests either way.
+#ifndef ZORBO_BOX2D_SCALE
+#define ZORBO_BOX2D_SCALE 0.25f
+#endif
+constexpr float kScale = ZORBO_BOX2D_SCALE;
+
 b2Filter FilterFor(bool trigger) {
   b2Filter f;
   f.categoryBits = trigger ? kTriggerBit : kPlainBit;
@@ -77,12 +86,12 @@ void Physics::Register(CircleCollider* c) {
   bd.fixedRotation = true;
   bd.allowSleep = false;
   Vec2 p = c->WorldCenter();
-  bd.position.Set(p.x, p.y);
+  bd.position.Set(p.x * kScale, p.y * kScale);
   bd.enabled = false;  // switched on by the first step that finds it live
   c->body_ = world_->CreateBody(&bd);
   b2CircleShape shape;
   c->bodyRadius_ = std::max(c->WorldRadius(), 1e-4f);
-  shape.m_radius = c->bodyRadius_;
+  shape.m_radius = c->bodyRadius_ * kScale;
   b2FixtureDef fd;
   fd.shape = &shape;
   fd.isSensor = true;
@@ -116,23 +125,26 @@ void Physics::SyncBody(CircleCollider* c) {
     if (c->body_->IsEnabled()) c->body_->SetEnabled(false);
     return;
   }
-  float r = std::max(c->WorldRadius(), 1e-4f);
+  // One world matrix gives both the centre and the scale.
+  Affine m = c->node()->WorldMatrix();
+  float sx = std::sqrt(m.a * m.a + m.b * m.b), sy = std::sqrt(m.c * m.c + m.d * m.d);
+  float r = std::max(c->radius * std::max(sx, sy), 1e-4f);
   bool resized = r != c->bodyRadius_;
   if (resized) {
     // Resize in place: the fixture and its touching contacts stay, so a growing
     // trigger does not begin its contacts again. SetTransform below refreshes
     // the broad-phase box.
     c->bodyRadius_ = r;
-    c->body_->GetFixtureList()->GetShape()->m_radius = r;
+    c->body_->GetFixtureList()->GetShape()->m_radius = r * kScale;
   }
   if (c->isTrigger != c->bodyTrigger_) {
     c->bodyTrigger_ = c->isTrigger;
     c->body_->GetFixtureList()->SetFilterData(FilterFor(c->isTrigger));
   }
-  Vec2 p = c->WorldCenter();
+  Vec2 p = m.Apply(c->offset);
   if (p != c->bodyPos_ || resized) {
     c->bodyPos_ = p;
-    c->body_->SetTransform(b2Vec2(p.x, p.y), 0);
+    c->body_->SetTransform(b2Vec2(p.x * kScale, p.y * kScale), 0);
   }
   if (!c->body_->IsEnabled()) c->body_->SetEnabled(true);
 }
