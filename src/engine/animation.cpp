@@ -6,7 +6,9 @@
 
 namespace eng {
 
-void Animator::Update() { stateTime_ += engine().DeltaTime(); }
+void Animator::Update() {
+  stateTime_ += useUnscaledTime ? engine().UnscaledDeltaTime() : engine().DeltaTime();
+}
 
 const ClipAnimation::Clip* ClipAnimation::Find(const std::string& name) const {
   for (const Clip& c : clips)
@@ -39,7 +41,7 @@ void ClipAnimation::Update() {
     playing_ = false;
     return;
   }
-  clipTime_ += float(engine().DeltaTime());
+  clipTime_ += float(useUnscaledTime ? engine().UnscaledDeltaTime() : engine().DeltaTime());
   if (clipTime_ >= c->length) {
     if (c->loop && c->length > 0) {
       clipTime_ = std::fmod(clipTime_, c->length);

@@ -11,6 +11,8 @@ namespace eng {
 // Boolean parameters and a named state that can be played.
 class Animator : public Component {
  public:
+  // Run on unscaled time (a card that animates while the game is frozen).
+  bool useUnscaledTime = false;
   void SetBool(const std::string& name, bool v) { bools_[name] = v; }
   bool GetBool(const std::string& name) const {
     auto it = bools_.find(name);
@@ -18,7 +20,7 @@ class Animator : public Component {
   }
   void Play(const std::string& state) { state_ = state; stateTime_ = 0; }
   const std::string& State() const { return state_; }
-  double StateTime() const { return stateTime_; }  // scaled seconds in the state
+  double StateTime() const { return stateTime_; }  // seconds in the state (scaled unless useUnscaledTime)
   void Update() override;
   const std::map<std::string, bool>& Bools() const { return bools_; }
 
@@ -39,6 +41,7 @@ class ClipAnimation : public Component {
     bool autoPlay = false;
   };
   std::vector<Clip> clips;
+  bool useUnscaledTime = false;  // see Animator
 
   void Awake() override;
   void Update() override;
