@@ -384,9 +384,9 @@ def back_accessories(d, s):
     if "cape" in acc:
         out.append(path("M%.1f,%.1f C%.1f,%.1f %.1f,%.1f %.1f,%.1f Q%.1f,%.1f %.1f,%.1f Q%.1f,%.1f %.1f,%.1f "
                         "C%.1f,%.1f %.1f,%.1f %.1f,%.1f Z" % (
-                            CX - 70, CY - 10, CX - 96, CY - 60, CX - 90, CY - 110, CX - 70, CY - 122,
-                            CX - 35, CY - 108, CX, CY - 124, CX + 35, CY - 108, CX + 70, CY - 122,
-                            CX + 90, CY - 110, CX + 96, CY - 60, CX + 70, CY - 10),
+                            CX - 70, CY - 10, CX - 96, CY - 60, CX - 90, CY - 104, CX - 70, CY - 116,
+                            CX - 35, CY - 102, CX, CY - 118, CX + 35, CY - 102, CX + 70, CY - 116,
+                            CX + 90, CY - 104, CX + 96, CY - 60, CX + 70, CY - 10),
                         fill=d.lin([(0, "#b01e3a"), (1, "#5a0a1a")], 0, 1, 0, 0), stroke="#3a0510", stroke_width=3))
     if "tanks" in acc:
         for sx in (-1, 1):
@@ -796,44 +796,53 @@ def body_svg(s, dead=False):
 # ================================================================ arm, cable, hand
 
 def arm_group(d, s):
-    """Shoulder at (128,128), arm down to ~250."""
+    """The hook launcher that sticks out of the robot's front.
+
+    Fills the picture: a mount plate in the upper half (mostly under the body
+    when drawn), a barrel down the middle and a muzzle ring at the bottom edge
+    that is a little wider than the cable coming out of it. The image centre is
+    where the cable starts.
+    """
     m = s["metal"]
-    out = []
     hc = s["hull"]
-    out.append(rect(110, 128, 36, 122, 12, fill="#000", opacity="0.25", filter=d.blur(4),
-                    transform="translate(4 4)"))
-    # lower piston
-    out.append(rect(118, 170, 20, 78, 6, fill=metal_fill(d, m), stroke=darken(m, 0.55), stroke_width=2.5))
-    out.append(rect(121, 176, 4, 66, 2, fill="#fff", opacity="0.35"))
-    # armoured sleeve
-    sleeve = d.lin([(0, darken(hc, 0.4)), (0.35, lighten(hc, 0.3)), (0.6, hc), (1, darken(hc, 0.45))], 0, 0, 1, 0)
+    out = []
+    sleeve = d.lin([(0, darken(hc, 0.45)), (0.3, lighten(hc, 0.3)), (0.6, hc), (1, darken(hc, 0.5))], 0, 0, 1, 0)
     if s["chrome"]:
         sleeve = metal_fill(d, "#eef2f6")
-    out.append(path("M108,132 L148,132 L144,196 Q128,204 112,196 Z", fill=sleeve, stroke=outline(s),
-                    stroke_width=3, stroke_linejoin="round"))
-    out.append(rect(112, 182, 32, 7, 3, fill=s["trim"], stroke=darken(s["trim"], 0.5), stroke_width=1.5))
-    # wrist ring
-    out.append(rect(114, 236, 28, 14, 5, fill=metal_fill(d, darken(m, 0.1)), stroke=darken(m, 0.6), stroke_width=2))
-    # shoulder mount
-    out.append(circle(128, 128, 27, fill=d.rad([(0, lighten(hc, 0.45)), (0.6, hc), (1, darken(hc, 0.45))],
-                                               0.5, 0.5, 0.6, 0.35, 0.3), stroke=outline(s), stroke_width=3))
-    out.append(circle(128, 128, 13, fill=metal_fill(d, m), stroke=darken(m, 0.6), stroke_width=2))
-    for a in range(0, 360, 60):
-        p = polar(128, 128, 20, a)
-        out.append(circle(p[0], p[1], 2.4, fill=lighten(m, 0.5), stroke=darken(m, 0.6), stroke_width=1))
+    barrel = d.lin([(0, darken(m, 0.55)), (0.28, lighten(m, 0.45)), (0.55, m), (1, darken(m, 0.6))], 0, 0, 1, 0)
+    out.append(rect(44, 16, 168, 236, 40, fill="#000", opacity="0.25", filter=d.blur(6), transform="translate(5 6)"))
+    # mount plate
+    out.append(rect(36, 8, 184, 128, 44, fill=sleeve, stroke=outline(s), stroke_width=6))
+    for x, y in ((62, 34), (194, 34), (62, 110), (194, 110)):
+        out.append(circle(x, y, 7, fill=lighten(m, 0.4), stroke=darken(m, 0.6), stroke_width=2))
+    # barrel
+    out.append(rect(70, 70, 116, 170, 22, fill=barrel, stroke=darken(m, 0.7), stroke_width=5))
+    out.append(rect(84, 80, 14, 146, 7, fill="#fff", opacity="0.3"))
+    for y in (120, 168):
+        out.append(rect(64, y, 128, 16, 8, fill=s["trim"], stroke=darken(s["trim"], 0.55), stroke_width=3))
+    # muzzle ring at the bottom edge
+    out.append(rect(50, 206, 156, 46, 20, fill=d.lin([(0, darken(m, 0.6)), (0.3, lighten(m, 0.3)), (1, darken(m, 0.65))],
+                                                     0, 0, 1, 0), stroke=darken(m, 0.75), stroke_width=5))
+    out.append(rect(74, 226, 108, 22, 10, fill="#0c0f14"))
+    out.append(circle(128, 96, 14, fill=s["visor"], filter=d.glow(3), opacity="0.9"))
     if "shoulder_spikes" in s["acc"] or "spikes" in s["acc"]:
-        for a in (-150, -90, -30):
-            base1, base2 = polar(128, 128, 24, a - 14), polar(128, 128, 24, a + 14)
-            tip = polar(128, 128, 46, a)
-            out.append(poly([base1, tip, base2], fill=d.lin([(0, "#fff"), (1, "#666")], 0, 0, 1, 1),
-                            stroke="#111", stroke_width=1.5))
+        for sx in (-1, 1):
+            for y in (150, 200):
+                bx = 128 + sx * 58
+                out.append(poly([(bx, y - 14), (bx + sx * 40, y), (bx, y + 14)],
+                                fill=d.lin([(0, "#fff"), (1, "#666")], 0, 0, 1, 1), stroke="#111", stroke_width=2))
     if s["id"] == "legendaryzorovu":
-        out.append(path(flame_path(128, 200, 14, 60), fill="#ff7a1a", opacity="0.5", filter=d.glow(3)))
+        out.append(path(flame_path(128, 236, 40, 120), fill="#ff7a1a", opacity="0.45", filter=d.glow(5)))
     if s["id"] == "irobot_storm":
-        out.append(poly(bolt(128, 160, 26), fill="#ffe14a", filter=d.glow(2)))
+        out.append(poly(bolt(128, 190, 60), fill="#ffe14a", filter=d.glow(3)))
     if s["id"] == "chicken2017":
         for k in range(3):
-            out.append(path("M%d,%d q14,10 28,0" % (114, 146 + k * 14), fill="none", stroke="#c8c2b0", stroke_width=2))
+            out.append(path("M%d,%d q26,18 52,0" % (102, 80 + k * 30), fill="none", stroke="#c8c2b0", stroke_width=4))
+    if s["id"] in ("piltover", "piltover_demon"):
+        out.append(path("M52,40 C20,90 30,170 58,220", fill="none", stroke="#7a4a1c", stroke_width=12,
+                        stroke_linecap="round"))
+        out.append(path("M52,40 C20,90 30,170 58,220", fill="none", stroke="#d8944a", stroke_width=6,
+                        stroke_linecap="round"))
     return "".join(out)
 
 
@@ -1005,23 +1014,29 @@ def preview_svg(s):
         rays.append(poly([(256, 256), p1, p2], fill="#fff"))
     d.add(group(rays, opacity="0.14", clip_path=d.clip(rect(0, 0, 512, 512, 56))))
     d.add(ellipse(256, 300, 200, 170, fill=d.rad([(0, "#ffffff", 0.55), (1, "#ffffff", 0)])))
-    # robot: body, then the arm reaching forward with a short cable and the claw
-    sc = 1.3
-    bx, by = 272, 206
+    # robot in its in-game pose, with the game's proportions: body 3 units,
+    # launcher 0.8 x 0.9 units at 0.9 in front, cable 0.42 wide,
+    # claw 1.5 units at its end
+    u = 108.0                 # px per world unit in the portrait
+    bx, by = 256.0, 190.0
+    rest = 1.0                # cable shown a little shorter than in play
+    k = u * 3 / 256.0
     body = body_svg(s)
     d.defs.extend(body.defs)
-    arm = Doc(0, 0)
-    arm_inner = arm_group(arm, s)
-    cab_inner = cable_group(arm, s, length=30)
-    hand_inner = hand_group(arm, s)
-    d.defs.extend(arm.defs)
-    d.add(group(body.body, transform="translate(%d %d) scale(%.2f) translate(-128 -124)" % (bx, by, sc)))
-    # the right arm (image left) reaching out and forward, in arm.png coordinates
-    d.add(group([
-        group(cab_inner, transform="translate(112 246)", clip_path=d.clip(rect(112, 246, 32, 30))),
-        group(hand_inner, transform="translate(0 272)"),
-        group(arm_inner),
-    ], transform="translate(%.1f %.1f) rotate(22) scale(0.78) translate(-128 -128)" % (bx - 76 * sc, by)))
+    parts = Doc(0, 0)
+    arm_inner = arm_group(parts, s)
+    cab_inner = cable_group(parts, s)
+    hand_inner = hand_group(parts, s)
+    d.defs.extend(parts.defs)
+    ay = by + 0.9 * u
+    hy = ay + rest * u
+    d.add(group(cab_inner, transform="translate(%.1f %.1f) scale(%.4f %.4f)" % (
+        bx - 0.21 * u, ay, 0.42 * u / 32, rest * u / 256)))
+    d.add(group(arm_inner, transform="translate(%.1f %.1f) scale(%.4f %.4f)" % (
+        bx - 0.4 * u, ay - 0.45 * u, 0.8 * u / 256, 0.9 * u / 256)))
+    d.add(group(body.body, transform="translate(%.1f %.1f) scale(%.4f) translate(-128 -124)" % (bx, by, k)))
+    d.add(group(hand_inner, transform="translate(%.1f %.1f) scale(%.4f)" % (bx - 0.75 * u, hy - 0.75 * u,
+                                                                          1.5 * u / 256)))
     # sparkles
     spark = []
     for x, y, r in ((78, 86, 12), (440, 120, 9), (420, 420, 11), (96, 410, 7)):
