@@ -125,4 +125,25 @@ TEST_F(EngineRunner, ScriptQuitEndsTheRunAfterThatFrame) {
   }
 }
 
+TEST_F(EngineRunner, ScriptPointersPressHoldAndLift) {
+  // The demo scene counts clicks of "DemoButton" on its "Clicks" text.
+  Write("p.txt",
+        "3 click DemoButton\n"
+        "5 down DemoButton   # held for four frames\n"
+        "9 up DemoButton\n"
+        "12 down DemoButton\n"
+        "12 down DemoButton\n"
+        "14 up DemoButton\n"
+        "15 up DemoButton\n");
+  RunResult r = Run("--headless --scene Demo --frames 20 --input p.txt --trace t.jsonl");
+  ASSERT_EQ(r.code, 0) << r.err;
+  std::vector<std::string> clicks;
+  for (auto& l : Lines(Read(Path("t.jsonl"))))
+    if (l.find("\"ev\":\"text\",\"node\":\"Clicks\"") != std::string::npos)
+      clicks.push_back(l.substr(0, l.find(',')));
+  // The first is the scene setting "0"; then one per lift inside the button.
+  EXPECT_EQ(clicks, (std::vector<std::string>{"{\"f\":0", "{\"f\":3", "{\"f\":9", "{\"f\":14",
+                                              "{\"f\":15"}));
+}
+
 }  // namespace
