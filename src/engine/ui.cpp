@@ -91,7 +91,10 @@ void UiSystem::Exit(int id) {
 }
 
 void UiSystem::PointerDown(int id, Vec2 canvasPos) {
-  if (pointers_.count(id)) PointerUp(id, canvasPos);  // a lost lift: close it first
+  if (pointers_.count(id)) {  // its lift got lost: end it without a click
+    Exit(id);
+    pointers_.erase(id);
+  }
   pointers_[id] = PointerState{nullptr, nullptr, canvasPos};
   Button* b = HitTest(canvasPos);
   if (b && b->interactable) {
@@ -141,7 +144,10 @@ void UiSystem::PointerUp(int id, Vec2 canvasPos) {
 bool UiSystem::PointerDownOn(int id, const std::string& buttonName) {
   Button* b = FindButton(buttonName);
   if (!b) return false;
-  if (pointers_.count(id)) PointerUpOn(id);
+  if (pointers_.count(id)) {
+    Exit(id);
+    pointers_.erase(id);
+  }
   Vec3 p = b->node()->Position();
   pointers_[id] = PointerState{nullptr, nullptr, {p.x, p.y}};
   if (b->interactable) {
