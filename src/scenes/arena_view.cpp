@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "profile/game_manager.h"
+
 namespace arena {
 
 eng::Node* BuildArenaView(eng::Engine& e, const ArenaLook& look) {
@@ -94,6 +96,18 @@ eng::Button* MakeButton(eng::Engine& e, eng::Node* parent, const std::string& na
     b.sprite = {sprite};
     b.onClick = std::move(onClick);
   });
+}
+
+void LocalizedTexts::Start() { Update(); }
+
+void LocalizedTexts::Update() {
+  const std::string& lang = GameManager::Instance().GameLanguage();
+  if (applied_ && lang == shown_) return;
+  applied_ = true;
+  shown_ = lang;
+  bool korean = lang == "Korean";
+  for (const Caption& c : captions)
+    if (c.text) c.text->SetText(korean ? c.korean : c.english);
 }
 
 }  // namespace arena

@@ -3,6 +3,7 @@
 // and small builders for the canvas widgets.
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/engine.h"
 #include "engine/math.h"
@@ -33,5 +34,22 @@ eng::Text* MakeText(eng::Engine& e, eng::Node* parent, const std::string& name, 
                     const std::string& value = "");
 eng::Button* MakeButton(eng::Engine& e, eng::Node* parent, const std::string& name, eng::Vec2 pos,
                         eng::Vec2 size, const std::string& sprite, std::function<void()> onClick);
+
+// Keeps scene captions in the profile's language (Korean when it is exactly
+// "Korean", English otherwise), also after a language change on the screen.
+class LocalizedTexts : public eng::Component {
+ public:
+  struct Caption {
+    eng::Text* text = nullptr;
+    std::string korean, english;
+  };
+  std::vector<Caption> captions;
+  void Start() override;
+  void Update() override;
+
+ private:
+  std::string shown_;
+  bool applied_ = false;
+};
 
 }  // namespace arena

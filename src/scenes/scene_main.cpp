@@ -26,31 +26,6 @@ const float kSmallX[4] = {-330, -110, 110, 330};  // music, effects, Korean, Eng
 const eng::Color kCaptionColor = eng::Color::FromBytes(255, 214, 102);
 const eng::Color kShade{0.02f, 0.03f, 0.08f, 0.55f};
 
-struct Caption {
-  eng::Text* text;
-  std::string korean, english;
-};
-
-// Keeps the title's captions in the profile's language.
-class TitleCaptions : public eng::Component {
- public:
-  std::vector<Caption> captions;
-  void Update() override {
-    const std::string& lang = GameManager::Instance().GameLanguage();
-    if (lang == shown_ && !first_) return;
-    first_ = false;
-    shown_ = lang;
-    bool korean = lang == "Korean";
-    for (auto& c : captions)
-      if (c.text) c.text->SetText(korean ? c.korean : c.english);
-  }
-  void Start() override { Update(); }
-
- private:
-  std::string shown_;
-  bool first_ = true;
-};
-
 void BuildMain(eng::Engine& e) {
   EnsureServices(e);
   GameManager& gm = GameManager::Instance();
@@ -123,7 +98,7 @@ void BuildMain(eng::Engine& e) {
     g.Title = title;
   });
 
-  guiNode->Add<TitleCaptions>([&](TitleCaptions& c) {
+  guiNode->Add<arena::LocalizedTexts>([&](arena::LocalizedTexts& c) {
     c.captions = {{bestCaption, "최고 점수", "BEST SCORE"},
                   {pvpLabel, "2인 대결", "2 PLAYERS"},
                   {pvcLabel, "컴퓨터 대결", "VS COMPUTER"},

@@ -46,13 +46,15 @@ constexpr int kReadyFont = 64;
 // Shared widgets (canvas frame)
 const eng::Vec2 kPausePos{-470, 0}, kPauseSize{110, 110};
 const eng::Vec2 kResumePos{0, 0}, kResumeSize{260, 260};
+// Result card (card frame, upright = read from the bottom): the outcome word in
+// the top slot, the score in the bottom slot, the buttons under the card.
 const eng::Vec2 kCardSize{900, 1180};
-const eng::Vec2 kWinPos{0, 300}, kWinSize{720, 360};
-const eng::Vec2 kDraw1Pos{0, 360}, kDraw2Pos{0, 160}, kDrawSize{560, 200};
-const eng::Vec2 kDecoBarPos{0, 20}, kDecoBarSize{760, 26};
-const eng::Vec2 kResultScorePos{0, -130};
-constexpr int kResultScoreFont = 120;
-const eng::Vec2 kRestartPos{-170, -400}, kHomePos{170, -400}, kCardButtonSize{190, 190};
+const eng::Vec2 kWinPos{0, 220}, kWinSize{680, 340};
+const eng::Vec2 kDraw1Pos{0, 220}, kDraw2Pos{0, -430}, kDrawSize{560, 200};
+const eng::Vec2 kDecoBarPos{0, -300}, kDecoBarSize{640, 24};
+const eng::Vec2 kResultScorePos{0, -186};
+constexpr int kResultScoreFont = 110;
+const eng::Vec2 kRestartPos{-160, -730}, kHomePos{160, -730}, kCardButtonSize{180, 180};
 
 const eng::Color kRed = eng::Color::FromBytes(255, 92, 92);
 const eng::Color kBlue = eng::Color::FromBytes(90, 170, 255);
@@ -75,6 +77,7 @@ struct Seat {
   eng::Image* preview = nullptr;
   eng::Panel* skinButtons = nullptr;
   eng::Button *prev = nullptr, *next = nullptr, *select = nullptr;
+  std::vector<arena::LocalizedTexts::Caption> captions;
 };
 
 // Buttons reach the controller through its node: the controller is added
@@ -113,12 +116,14 @@ void BuildGameSide(eng::Engine& e, eng::Node* gameUi, Seat& s) {
                                        kActionSize, kCoolFont);
 
   s.score = arena::MakeText(e, side, s.prefix + "ScoreText", kScorePos, {220, 120}, kScoreFont, s.colour);
-  arena::MakeText(e, side, s.prefix + "ScoreCaption", kScoreCaptionPos, {220, 40}, kCaptionFont, kCaption,
-                  true, "SCORE");
+  s.captions.push_back({arena::MakeText(e, side, s.prefix + "ScoreCaption", kScoreCaptionPos, {220, 40},
+                                        kCaptionFont, kCaption),
+                        "점수", "SCORE"});
   s.clock = arena::MakeText(e, side, "TimerText" + std::to_string(s.number), kClockPos, {220, 100},
                             kClockFont);
-  arena::MakeText(e, side, s.prefix + "ClockCaption", kClockCaptionPos, {220, 40}, kCaptionFont, kCaption,
-                  true, "TIME");
+  s.captions.push_back({arena::MakeText(e, side, s.prefix + "ClockCaption", kClockCaptionPos, {220, 40},
+                                        kCaptionFont, kCaption),
+                        "시간", "TIME"});
   s.lastSeconds = arena::MakeText(e, side, "TimerText_10sec_" + std::to_string(s.number), kLastSecondsPos,
                                   {800, 280}, kLastSecondsFont, {1, 1, 1, 0.35f});
 }
@@ -126,12 +131,15 @@ void BuildGameSide(eng::Engine& e, eng::Node* gameUi, Seat& s) {
 void BuildReadySide(eng::Engine& e, eng::Node* readyUi, Seat& s, eng::Node* ctrl) {
   s.readySide = SidePanel(e, readyUi, s.prefix + "Ready", s.number);
   eng::Node* side = s.readySide->node();
-  arena::MakeText(e, side, s.prefix + "SeatCaption", kSeatCaptionPos, {800, 80}, kSeatCaptionFont,
-                  s.colour, true, "PLAYER " + std::to_string(s.number));
+  std::string n = std::to_string(s.number);
+  s.captions.push_back({arena::MakeText(e, side, s.prefix + "SeatCaption", kSeatCaptionPos, {800, 80},
+                                        kSeatCaptionFont, s.colour),
+                        "플레이어 " + n, "PLAYER " + n});
   s.preview = arena::MakeImage(e, side, s.prefix + "SkinPreview", kPreviewPos, kPreviewSize, "");
   // Shown once the player has confirmed and the buttons above it are gone.
-  arena::MakeText(e, side, s.prefix + "ReadyMark", kSelectPos, {600, 120}, kReadyFont, s.colour, true,
-                  "READY!");
+  s.captions.push_back({arena::MakeText(e, side, s.prefix + "ReadyMark", kSelectPos, {600, 120}, kReadyFont,
+                                        s.colour),
+                        "준비 완료!", "READY!"});
   s.skinButtons = arena::MakePanel(e, side, s.prefix + "SBtns", {0, 0}, {0, 0});
   eng::Node* btns = s.skinButtons->node();
   bool one = s.number == 1;
@@ -209,6 +217,11 @@ void BuildPvp(eng::Engine& e) {
   PlayerController* pc2 = BuildFighterRig(e, "Player2", 2, tuning, p2.ui);
   WireControls(p1, pc1);
   WireControls(p2, pc2);
+
+  eng::Node* texts = e.CreateNode("Captions");
+  texts->Add<arena::LocalizedTexts>([&](arena::LocalizedTexts& t) {
+    for (const Seat* s : {&p1, &p2}) t.captions.insert(t.captions.end(), s->captions.begin(), s->captions.end());
+  });
 
   std::vector<eng::Sprite> previews;
   for (size_t i = 0; i < GameConsts::Skins.size(); ++i)
