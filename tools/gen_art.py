@@ -162,8 +162,14 @@ def floor():
     # home marks where each robot stands at the start
     for a, col in ((270, "#ff4a5a"), (90, "#4aa8ff")):
         p = polar(c, c, tr, a)
-        d.add(circle(p[0], p[1], 95, fill="none", stroke=col, stroke_width=10, opacity="0.8", filter=g))
-        d.add(circle(p[0], p[1], 60, fill=col, opacity="0.18"))
+        # a flat pad, kept quiet so it never reads as a buff aura on the robot
+        d.add(circle(p[0], p[1], 70, fill=col, opacity="0.10"))
+        d.add(circle(p[0], p[1], 70, fill="none", stroke=col, stroke_width=4, opacity="0.35",
+                     stroke_dasharray="18 14"))
+        for sx in (-1, 1):
+            q = polar(c, c, tr, a + sx * 6.5)
+            d.add(poly([polar(q[0], q[1], 16, a + 90 * sx + 90), polar(q[0], q[1], 16, a - 90 * sx + 90),
+                        polar(q[0], q[1], 22, a + 90 * sx)], fill=col, opacity="0.4"))
     # inner rings and radial spokes
     d.add(circle(c, c, 560, fill="none", stroke="#ffffff", stroke_width=4, opacity="0.18"))
     d.add(circle(c, c, 300, fill="none", stroke="#ffd84a", stroke_width=8, opacity="0.55", filter=g))

@@ -354,7 +354,17 @@ def music():
     R = [math.tanh(1.3 * v) for v in song.r]
     m = max(max(abs(v) for v in L), max(abs(v) for v in R))
     g = 0.9 / m
-    return [v * g for v in L], [v * g for v in R]
+    L = [v * g for v in L]
+    R = [v * g for v in R]
+    # start the file on a rising zero crossing of the left channel where the
+    # right one is quiet too (a rotation of under 50 ms; the wrap stays seamless)
+    best, k0 = None, 0
+    for k in range(1, 2200):
+        if L[k - 1] <= 0.0 < L[k]:
+            score = abs(L[k]) + abs(R[k])
+            if best is None or score < best:
+                best, k0 = score, k
+    return L[k0:] + L[:k0], R[k0:] + R[:k0]
 
 
 def main(work, out):
