@@ -53,10 +53,7 @@ constexpr uint16_t kPlainBit = 0x1, kTriggerBit = 0x2;
 // every box a fixed margin (0.1 of its units); at a quarter scale that margin is
 // 0.4 world units, so a collider walking a few units a second re-enters the tree
 // every few steps instead of every step. Contacts are exact circle tests either way.
-#ifndef ZORBO_BOX2D_SCALE
-#define ZORBO_BOX2D_SCALE 0.25f
-#endif
-constexpr float kScale = ZORBO_BOX2D_SCALE;
+constexpr float kScale = 0.25f;
 
 b2Filter FilterFor(bool trigger) {
   b2Filter f;
