@@ -123,36 +123,56 @@ std::string AssetPath(const std::string& relative) { return AssetDir() + "/" + r
 TextureCache::~TextureCache() { Clear(); }
 
 void TextureCache::Clear() {
-  for (auto& [path, t] : textures_)
-    if (t) SDL_DestroyTexture(t);
-  textures_.clear();
+  for (auto& [path, p] : pictures_)
+    if (p && p->texture) SDL_DestroyTexture(p->texture);
+  pictures_.clear();
 }
 
-SDL_Texture* TextureCache::Get(const std::string& path) {
-  auto it = textures_.find(path);
-  if (it != textures_.end()) return it->second;
+LoadedImage TextureCache::Make(SDL_Surface* s) const {
+  LoadedImage p;
+  p.width = s->w;
+  p.height = s->h;
+  if (direct_) {
+    p.pixels = soft::Picture::FromSurface(s);
+  } else {
+    p.texture = SDL_CreateTextureFromSurface(renderer_, s);
+    if (p.texture) SDL_SetTextureBlendMode(p.texture, SDL_BLENDMODE_BLEND);
+  }
+  return p;
+}
+
+const LoadedImage* TextureCache::Get(const std::string& path) {
+  auto it = pictures_.find(path);
+  if (it != pictures_.end()) return it->second.get();
   ++loads_;
   std::string full = AssetPath(path);
-  SDL_Texture* t = IMG_LoadTexture(renderer_, full.c_str());
-  if (!t)
+  std::unique_ptr<LoadedImage> entry;
+  if (SDL_Surface* s = IMG_Load(full.c_str())) {
+    entry = std::make_unique<LoadedImage>(Make(s));
+    SDL_FreeSurface(s);
+    if (!entry->texture && !entry->pixels) {
+      LogWarning("image: cannot use " + path + " (" + SDL_GetError() + "), drawing a placeholder");
+      entry.reset();
+    }
+  } else {
     LogWarning("image: cannot load " + path + " (" + IMG_GetError() + "), drawing a placeholder");
-  else
-    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-  textures_[path] = t;
-  return t;
+  }
+  return (pictures_[path] = std::move(entry)).get();
 }
 
-void TextureCache::Adopt(const std::string& path, SDL_Texture* t) {
-  auto it = textures_.find(path);
-  if (it != textures_.end() && it->second && it->second != t) SDL_DestroyTexture(it->second);
-  if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-  textures_[path] = t;
+void TextureCache::Adopt(const std::string& path, SDL_Surface* s) {
+  auto& slot = pictures_[path];
+  if (slot && slot->texture) SDL_DestroyTexture(slot->texture);
+  slot = s ? std::make_unique<LoadedImage>(Make(s)) : nullptr;
 }
 
 // ---------------------------------------------------------------- primitives
 
-SdlRenderer::SdlRenderer(SDL_Renderer* r)
-    : r_(r), textures_(std::make_unique<TextureCache>(r)), texts_(std::make_unique<TextCache>(r)) {
+SdlRenderer::SdlRenderer(SDL_Renderer* r, SDL_Surface* direct)
+    : r_(r),
+      textures_(std::make_unique<TextureCache>(r, direct != nullptr)),
+      texts_(std::make_unique<TextCache>(r, 256, direct != nullptr)),
+      direct_(direct) {
   SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
   SDL_RendererInfo info;
   software_ = SDL_GetRendererInfo(r_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
@@ -225,49 +245,75 @@ void SdlRenderer::Missing(Vec2 center, Vec2 size) {
   xf_ = saved;
 }
 
-void SdlRenderer::Image(const Sprite& s, Vec2 center, Vec2 size, Color tint) {
-  if (s.path.empty()) return;
-  SDL_Texture* t = textures_->Get(s.path);
-  if (!t) return Missing(center, size);
+void SdlRenderer::DrawPictureQuad(const LoadedImage& p, Vec2 center, Vec2 size, SDL_Color tint,
+                                  float radialStart) {
   Vec2 h{size.x * 0.5f, size.y * 0.5f};
-  Quad(t, ToPixels({center.x - h.x, center.y + h.y}), ToPixels({center.x + h.x, center.y + h.y}),
-       ToPixels({center.x - h.x, center.y - h.y}), ToPixels({center.x + h.x, center.y - h.y}),
-       ToSdl(tint));
-}
+  Vec2 p0 = ToPixels({center.x - h.x, center.y + h.y}), p1 = ToPixels({center.x + h.x, center.y + h.y}),
+       p2 = ToPixels({center.x - h.x, center.y - h.y}), p3 = ToPixels({center.x + h.x, center.y - h.y});
+  if (direct_ && p.pixels) {
+    SDL_RenderFlush(r_);  // what SDL has queued lies below
+    soft::DrawPicture(direct_, *p.pixels, p0, p1, p2, {tint.r, tint.g, tint.b, tint.a}, radialStart);
+    return;
+  }
+  if (!p.texture) return;
+  if (radialStart < 0) return Quad(p.texture, p0, p1, p2, p3, tint);
 
-void SdlRenderer::ImageRadial(const Sprite& s, Vec2 center, Vec2 size, Color tint, float fill) {
-  if (!(fill > 0)) return;
-  SDL_Texture* t = nullptr;
-  if (!s.path.empty()) {
-    t = textures_->Get(s.path);
-    if (!t) return Missing(center, size);
-  }
-  if (fill >= 1) {
-    if (t) return Image(s, center, size, tint);
-    return FillRect(center, size, tint);
-  }
-  // The shown wedge runs clockwise from (1 - fill) of a turn back up to the top.
-  // Points lie on the rectangle's edge, with its corners as extra vertices, so
-  // the wedge covers the picture exactly.
-  SDL_Color col = ToSdl(tint);
+  // The shown wedge runs clockwise from radialStart of a turn back up to the
+  // top. Points lie on the rectangle's edge, with its corners as extra
+  // vertices, so the wedge covers the picture exactly.
   auto edgePoint = [&](float turn) {
     float a = turn * 2 * kPi;
     float dx = std::sin(a), dy = -std::cos(a);  // uv space, y down
     float m = std::max(std::fabs(dx), std::fabs(dy));
     float u = 0.5f + dx * 0.5f / m, v = 0.5f + dy * 0.5f / m;
     Vec2 local{center.x + (u - 0.5f) * size.x, center.y + (0.5f - v) * size.y};
-    return V(ToPixels(local), col, u, v);
+    return V(ToPixels(local), tint, u, v);
   };
-  float start = 1 - fill;
   verts_.clear();
   indices_.clear();
-  verts_.push_back(V(ToPixels(center), col, 0.5f, 0.5f));
+  verts_.push_back(V(ToPixels(center), tint, 0.5f, 0.5f));
+  verts_.push_back(edgePoint(radialStart));
+  for (float corner : {0.125f, 0.375f, 0.625f, 0.875f})
+    if (corner > radialStart) verts_.push_back(edgePoint(corner));
+  verts_.push_back(edgePoint(1.0f));
+  for (int i = 1; i + 1 < int(verts_.size()); ++i) indices_.insert(indices_.end(), {0, i, i + 1});
+  Geometry(p.texture, verts_, &indices_);
+}
+
+void SdlRenderer::Image(const Sprite& s, Vec2 center, Vec2 size, Color tint) {
+  if (s.path.empty()) return;
+  const LoadedImage* p = textures_->Get(s.path);
+  if (!p) return Missing(center, size);
+  DrawPictureQuad(*p, center, size, ToSdl(tint), -1);
+}
+
+void SdlRenderer::ImageRadial(const Sprite& s, Vec2 center, Vec2 size, Color tint, float fill) {
+  if (!(fill > 0)) return;
+  if (!s.path.empty()) {
+    const LoadedImage* p = textures_->Get(s.path);
+    if (!p) return Missing(center, size);
+    return DrawPictureQuad(*p, center, size, ToSdl(tint), fill >= 1 ? -1 : 1 - fill);
+  }
+  if (fill >= 1) return FillRect(center, size, tint);
+  // A plain colour: the same wedge as a fan of triangles.
+  SDL_Color col = ToSdl(tint);
+  float start = 1 - fill;
+  auto edgePoint = [&](float turn) {
+    float a = turn * 2 * kPi;
+    float dx = std::sin(a), dy = -std::cos(a);
+    float m = std::max(std::fabs(dx), std::fabs(dy));
+    float u = 0.5f + dx * 0.5f / m, v = 0.5f + dy * 0.5f / m;
+    return V(ToPixels({center.x + (u - 0.5f) * size.x, center.y + (0.5f - v) * size.y}), col);
+  };
+  verts_.clear();
+  indices_.clear();
+  verts_.push_back(V(ToPixels(center), col));
   verts_.push_back(edgePoint(start));
   for (float corner : {0.125f, 0.375f, 0.625f, 0.875f})
     if (corner > start) verts_.push_back(edgePoint(corner));
   verts_.push_back(edgePoint(1.0f));
   for (int i = 1; i + 1 < int(verts_.size()); ++i) indices_.insert(indices_.end(), {0, i, i + 1});
-  Geometry(t, verts_, &indices_);
+  Geometry(nullptr, verts_, &indices_);
 }
 
 void SdlRenderer::FillRect(Vec2 center, Vec2 size, Color c) {
@@ -412,7 +458,7 @@ void SdlRenderer::Text(const std::string& utf8, Vec2 center, float boxWidth, int
   int rung = scale > 0 ? int(std::lround(2 * std::log2(scale))) : 0;
   int rs = std::clamp(int(std::lround(pixelSize * std::pow(2.0f, rung * 0.5f))), 4, 512);
   const TextCache::Entry& e = texts_->Get(utf8, rs, bold, c, align);
-  if (!e.texture) return;
+  if (!e.texture && !e.pixels) return;
   float k = float(pixelSize) / float(rs);
   float w = e.width * k, hgt = e.height * k;
   float cx = center.x;
@@ -420,8 +466,14 @@ void SdlRenderer::Text(const std::string& utf8, Vec2 center, float boxWidth, int
   if (align > 0) cx = center.x + boxWidth * 0.5f - w * 0.5f;
   Vec2 h{w * 0.5f, hgt * 0.5f};
   SDL_Color tint{255, 255, 255, Byte(c.a)};
-  Quad(e.texture, ToPixels({cx - h.x, center.y + h.y}), ToPixels({cx + h.x, center.y + h.y}),
-       ToPixels({cx - h.x, center.y - h.y}), ToPixels({cx + h.x, center.y - h.y}), tint);
+  Vec2 p0 = ToPixels({cx - h.x, center.y + h.y}), p1 = ToPixels({cx + h.x, center.y + h.y}),
+       p2 = ToPixels({cx - h.x, center.y - h.y}), p3 = ToPixels({cx + h.x, center.y - h.y});
+  if (direct_ && e.pixels) {
+    SDL_RenderFlush(r_);
+    soft::DrawPicture(direct_, *e.pixels, p0, p1, p2, {255, 255, 255, tint.a});
+    return;
+  }
+  Quad(e.texture, p0, p1, p2, p3, tint);
 }
 
 // ---------------------------------------------------------------- a frame

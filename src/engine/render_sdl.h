@@ -12,11 +12,13 @@
 
 #include "engine/math.h"
 #include "engine/render.h"
+#include "engine/soft_blit.h"
 
 struct SDL_Renderer;
 struct SDL_Texture;
 struct SDL_Vertex;
 struct SDL_Color;
+struct SDL_Surface;
 
 namespace eng {
 
@@ -32,30 +34,43 @@ std::string AssetPath(const std::string& relative);
 inline Vec2 CanvasToPixels(Vec2 c) { return {c.x + kCanvasWidth * 0.5f, kCanvasHeight * 0.5f - c.y}; }
 inline Vec2 PixelsToCanvas(Vec2 p) { return {p.x - kCanvasWidth * 0.5f, kCanvasHeight * 0.5f - p.y}; }
 
+// A loaded picture: an SDL texture for the renderer and, when drawing goes
+// straight into a surface, the pixels for the direct blitter.
+struct LoadedImage {
+  SDL_Texture* texture = nullptr;
+  std::unique_ptr<soft::Picture> pixels;
+  int width = 0, height = 0;
+};
+
 // Images loaded once per path; a missing or broken file is logged once and
 // remembered as missing.
 class TextureCache {
  public:
-  explicit TextureCache(SDL_Renderer* r) : renderer_(r) {}
+  // direct: keep pixels for the direct blitter instead of SDL textures.
+  TextureCache(SDL_Renderer* r, bool direct) : renderer_(r), direct_(direct) {}
   ~TextureCache();
   TextureCache(const TextureCache&) = delete;
   TextureCache& operator=(const TextureCache&) = delete;
   // nullptr when the file is missing or cannot be read.
-  SDL_Texture* Get(const std::string& path);
-  // Registers a texture made in code under a path; the cache owns it from now on.
-  void Adopt(const std::string& path, SDL_Texture* t);
+  const LoadedImage* Get(const std::string& path);
+  // Registers a picture made in code under a path (the surface stays the caller's).
+  void Adopt(const std::string& path, SDL_Surface* s);
   int Loads() const { return loads_; }  // files read so far (tests)
   void Clear();
 
  private:
+  LoadedImage Make(SDL_Surface* s) const;
   SDL_Renderer* renderer_;
-  std::unordered_map<std::string, SDL_Texture*> textures_;
+  bool direct_;
+  std::unordered_map<std::string, std::unique_ptr<LoadedImage>> pictures_;  // null: missing
   int loads_ = 0;
 };
 
 class SdlRenderer : public Renderer {
  public:
-  explicit SdlRenderer(SDL_Renderer* r);
+  // direct: the renderer's target surface. Pictures are then blitted straight
+  // into it (SDL's software renderer is slow on turned and scaled pictures).
+  explicit SdlRenderer(SDL_Renderer* r, SDL_Surface* direct = nullptr);
   ~SdlRenderer() override;
 
   void SetTransform(const Affine& toCanvas) override { xf_ = toCanvas; }
@@ -90,6 +105,8 @@ class SdlRenderer : public Renderer {
   // A texture (or plain colour when t is null) over a quad given in pixel
   // layout: top-left, top-right, bottom-left, bottom-right.
   void Quad(SDL_Texture* t, Vec2 p0, Vec2 p1, Vec2 p2, Vec2 p3, SDL_Color tint);
+  // A picture over the local rectangle; radialStart as in soft::DrawPicture.
+  void DrawPictureQuad(const LoadedImage& p, Vec2 center, Vec2 size, SDL_Color tint, float radialStart);
 
   SDL_Renderer* r_;
   Affine xf_{};
@@ -99,6 +116,7 @@ class SdlRenderer : public Renderer {
   std::vector<int> indices_;
   std::vector<SDL_Vertex> split_;
   bool software_ = false;
+  SDL_Surface* direct_ = nullptr;
 };
 
 }  // namespace eng

@@ -37,8 +37,8 @@ std::size_t TextCache::KeyHash::operator()(const Key& k) const {
   return h;
 }
 
-TextCache::TextCache(SDL_Renderer* r, std::size_t capacity)
-    : renderer_(r), capacity_(std::max<std::size_t>(capacity, 1)) {
+TextCache::TextCache(SDL_Renderer* r, std::size_t capacity, bool direct)
+    : renderer_(r), capacity_(std::max<std::size_t>(capacity, 1)), direct_(direct) {
   if (TTF_Init() != 0) Log(std::string("text: cannot start the font engine: ") + TTF_GetError());
 }
 
@@ -87,6 +87,7 @@ const TextCache::Entry& TextCache::Get(const std::string& utf8, int pixelSize, b
   }
 
   Entry e;
+  std::unique_ptr<soft::Picture> pixels;
   if (TTF_Font* f = Font(pixelSize, bold)) {
     TTF_SetFontWrappedAlign(f, align < 0   ? TTF_WRAPPED_ALIGN_LEFT
                                : align > 0 ? TTF_WRAPPED_ALIGN_RIGHT
@@ -96,11 +97,16 @@ const TextCache::Entry& TextCache::Get(const std::string& utf8, int pixelSize, b
                                : TTF_RenderUTF8_Blended(f, utf8.c_str(), col);
     ++renders_;
     if (s) {
-      e.texture = SDL_CreateTextureFromSurface(renderer_, s);
+      if (direct_) {
+        pixels = soft::Picture::FromSurface(s);
+        e.pixels = pixels.get();
+      } else {
+        e.texture = SDL_CreateTextureFromSurface(renderer_, s);
+        if (e.texture) SDL_SetTextureBlendMode(e.texture, SDL_BLENDMODE_BLEND);
+      }
       e.width = s->w;
       e.height = s->h;
       SDL_FreeSurface(s);
-      if (e.texture) SDL_SetTextureBlendMode(e.texture, SDL_BLENDMODE_BLEND);
     }
   }
 
@@ -115,6 +121,7 @@ const TextCache::Entry& TextCache::Get(const std::string& utf8, int pixelSize, b
   lru_.push_front(key);
   auto& slot = entries_[key];
   slot.entry = e;
+  slot.pixels = std::move(pixels);
   slot.lru = lru_.begin();
   return slot.entry;
 }

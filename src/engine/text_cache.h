@@ -5,10 +5,12 @@
 #include <cstdint>
 #include <list>
 #include <map>
+#include <memory>
 #include <string>
 #include <unordered_map>
 
 #include "engine/math.h"
+#include "engine/soft_blit.h"
 
 struct SDL_Renderer;
 struct SDL_Texture;
@@ -20,10 +22,12 @@ class TextCache {
  public:
   struct Entry {
     SDL_Texture* texture = nullptr;  // nullptr for an empty string or no font
+    const soft::Picture* pixels = nullptr;  // instead of the texture, for direct drawing
     int width = 0, height = 0;       // texture size in pixels
   };
 
-  TextCache(SDL_Renderer* r, std::size_t capacity = 256);
+  // direct: keep pixels for the direct blitter instead of SDL textures.
+  TextCache(SDL_Renderer* r, std::size_t capacity = 256, bool direct = false);
   ~TextCache();
   TextCache(const TextCache&) = delete;
   TextCache& operator=(const TextCache&) = delete;
@@ -53,12 +57,14 @@ class TextCache {
   };
   struct Slot {
     Entry entry;
+    std::unique_ptr<soft::Picture> pixels;
     std::list<Key>::iterator lru;
   };
   TTF_Font* Font(int pixelSize, bool bold);
 
   SDL_Renderer* renderer_;
   std::size_t capacity_;
+  bool direct_;
   std::unordered_map<Key, Slot, KeyHash> entries_;
   std::list<Key> lru_;  // front = most recently used
   std::map<std::pair<int, bool>, TTF_Font*> fonts_;

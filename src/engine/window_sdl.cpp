@@ -141,7 +141,7 @@ class SdlWindow : public Window {
     if (!surface_) return Fail(error, std::string("cannot make the offscreen canvas: ") + SDL_GetError());
     ren_ = SDL_CreateSoftwareRenderer(surface_);
     if (!ren_) return Fail(error, std::string("cannot make a software renderer: ") + SDL_GetError());
-    draw_ = std::make_unique<SdlRenderer>(ren_);
+    draw_ = std::make_unique<SdlRenderer>(ren_, surface_);
     return true;
   }
 

@@ -21,11 +21,13 @@ inline std::ostream& operator<<(std::ostream& os, const Rgb& c) {
 
 class SoftCanvas {
  public:
-  SoftCanvas() {
+  // direct: pictures blitted straight into the surface (the offscreen
+  // window's way); otherwise everything goes through SDL's software renderer.
+  explicit SoftCanvas(bool direct = true) {
     surface_ = SDL_CreateRGBSurfaceWithFormat(0, eng::kCanvasWidth, eng::kCanvasHeight, 32,
                                               SDL_PIXELFORMAT_ARGB8888);
     renderer_ = surface_ ? SDL_CreateSoftwareRenderer(surface_) : nullptr;
-    if (renderer_) draw_ = std::make_unique<eng::SdlRenderer>(renderer_);
+    if (renderer_) draw_ = std::make_unique<eng::SdlRenderer>(renderer_, direct ? surface_ : nullptr);
   }
   ~SoftCanvas() {
     draw_.reset();
@@ -40,9 +42,8 @@ class SoftCanvas {
   void MakeTexture(const std::string& path, SDL_Color c, int w = 64, int h = 64) {
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
     SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, c.r, c.g, c.b, c.a));
-    SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, s);
+    draw_->textures().Adopt(path, s);
     SDL_FreeSurface(s);
-    draw_->textures().Adopt(path, t);
   }
 
   Rgb At(float cx, float cy) {

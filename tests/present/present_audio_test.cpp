@@ -32,7 +32,9 @@ void Frames(eng::Engine& e, int n) {
 
 void Put16(std::vector<uint8_t>& b, uint16_t v) { b.push_back(v & 255); b.push_back(v >> 8); }
 void Put32(std::vector<uint8_t>& b, uint32_t v) { Put16(b, v & 0xffff); Put16(b, v >> 16); }
-void PutTag(std::vector<uint8_t>& b, const char* t) { b.insert(b.end(), t, t + 4); }
+void PutTag(std::vector<uint8_t>& b, const char* t) {
+  for (int i = 0; i < 4; ++i) b.push_back(uint8_t(t[i]));
+}
 
 std::vector<uint8_t> Wav(uint32_t rate, uint16_t channels, uint32_t frames) {
   std::vector<uint8_t> b;

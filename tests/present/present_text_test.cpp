@@ -85,7 +85,7 @@ TEST(PresentText, KoreanAndLatinAreInked) {
   for (const std::string s : {"조르보 데모", "Zorbo demo"}) {
     c.r().Clear({0, 0, 0, 1});
     const eng::TextCache::Entry& e = c.r().texts().Get(s, 64, true, kWhite, 0);
-    ASSERT_NE(e.texture, nullptr) << s;
+    ASSERT_TRUE(e.texture || e.pixels) << s;
     EXPECT_GT(e.width, 200) << s;
     c.r().Text(s, {0, 0}, 1000, 64, kWhite, 0, true);
     EXPECT_TRUE(InkBetween(c, 0, -e.width / 2.0f, e.width / 2.0f)) << s;

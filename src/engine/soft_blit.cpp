@@ -1,0 +1,198 @@
+#include "engine/soft_blit.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace eng::soft {
+
+namespace {
+
+// x * y / 255 for bytes, rounded.
+inline uint32_t Mul255(uint32_t x, uint32_t y) {
+  uint32_t t = x * y + 128;
+  return (t + (t >> 8)) >> 8;
+}
+
+Picture::Level Halve(const Picture::Level& s) {
+  Picture::Level d;
+  d.w = std::max(1, s.w / 2);
+  d.h = std::max(1, s.h / 2);
+  d.px.resize(size_t(d.w) * size_t(d.h));
+  for (int y = 0; y < d.h; ++y) {
+    for (int x = 0; x < d.w; ++x) {
+      // Average with colours weighted by alpha, so transparent texels do not
+      // darken the edges of what is left.
+      uint32_t sa = 0, sr = 0, sg = 0, sb = 0;
+      for (int k = 0; k < 4; ++k) {
+        int sx = std::min(s.w - 1, x * 2 + (k & 1)), sy = std::min(s.h - 1, y * 2 + (k >> 1));
+        uint32_t p = s.px[size_t(sy) * size_t(s.w) + size_t(sx)];
+        uint32_t a = p >> 24;
+        sa += a;
+        sr += ((p >> 16) & 255) * a;
+        sg += ((p >> 8) & 255) * a;
+        sb += (p & 255) * a;
+      }
+      uint32_t out = 0;
+      if (sa > 0)
+        out = ((sa / 4) << 24) | ((sr / sa) << 16) | ((sg / sa) << 8) | (sb / sa);
+      d.px[size_t(y) * size_t(d.w) + size_t(x)] = out;
+    }
+  }
+  return d;
+}
+
+}  // namespace
+
+std::unique_ptr<Picture> Picture::FromSurface(SDL_Surface* s) {
+  if (!s) return nullptr;
+  SDL_Surface* c = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+  if (!c) return nullptr;
+  auto p = std::make_unique<Picture>();
+  Level l;
+  l.w = c->w;
+  l.h = c->h;
+  l.px.resize(size_t(l.w) * size_t(l.h));
+  SDL_LockSurface(c);
+  for (int y = 0; y < l.h; ++y)
+    std::memcpy(&l.px[size_t(y) * size_t(l.w)], static_cast<const uint8_t*>(c->pixels) + y * c->pitch,
+                size_t(l.w) * 4);
+  SDL_UnlockSurface(c);
+  SDL_FreeSurface(c);
+  if (l.w <= 0 || l.h <= 0) return nullptr;
+  p->levels_.push_back(std::move(l));
+  return p;
+}
+
+const Picture::Level& Picture::LevelFor(float texelsPerPixel) const {
+  int want = texelsPerPixel >= 2 ? int(std::floor(std::log2(texelsPerPixel))) : 0;
+  want = std::min(want, 12);
+  while (int(levels_.size()) <= want) {
+    const Level& last = levels_.back();
+    if (last.w <= 1 && last.h <= 1) break;
+    levels_.push_back(Halve(last));
+  }
+  return levels_[size_t(std::min<int>(want, int(levels_.size()) - 1))];
+}
+
+namespace {
+
+struct SpanArgs {
+  const uint32_t* src;
+  int W, H;
+  int64_t fu, fv, du, dv;  // 16.16 texel position and step
+  Tint tint;
+  float radialStart;
+};
+
+// dst = src over dst, with a in 0..255; red and blue go through together.
+inline uint32_t Over(uint32_t s, uint32_t d, uint32_t a) {
+  uint32_t ia = 256 - a, a1 = a + 1;
+  uint32_t rb = ((s & 0xFF00FFu) * a1 + (d & 0xFF00FFu) * ia) >> 8;
+  uint32_t g = ((s & 0x00FF00u) * a1 + (d & 0x00FF00u) * ia) >> 8;
+  return 0xFF000000u | (rb & 0xFF00FFu) | (g & 0x00FF00u);
+}
+
+template <bool kTinted, bool kFaded, bool kRadial>
+void Span(uint32_t* row, int xs, int xe, SpanArgs a) {
+  const int W = a.W, H = a.H;
+  const uint32_t* src = a.src;
+  const uint32_t tr = a.tint.r, tg = a.tint.g, tb = a.tint.b, ta = a.tint.a;
+  int64_t fu = a.fu, fv = a.fv;
+  for (int x = xs; x < xe; ++x, fu += a.du, fv += a.dv) {
+    int tx = int(fu >> 16), ty = int(fv >> 16);
+    tx = tx < 0 ? 0 : (tx >= W ? W - 1 : tx);
+    ty = ty < 0 ? 0 : (ty >= H ? H - 1 : ty);
+    uint32_t s = src[size_t(ty) * size_t(W) + size_t(tx)];
+    uint32_t al = s >> 24;
+    if (al == 0) continue;
+    if constexpr (kRadial) {
+      float cu = float(fu) / (65536.0f * float(W)) - 0.5f, cv = float(fv) / (65536.0f * float(H)) - 0.5f;
+      float turn = std::atan2(cu, -cv) * (0.5f / kPi);
+      if (turn < 0) turn += 1;
+      if (turn < a.radialStart) continue;
+    }
+    if constexpr (kTinted) {
+      uint32_t r = Mul255((s >> 16) & 255, tr), g = Mul255((s >> 8) & 255, tg), b = Mul255(s & 255, tb);
+      s = (r << 16) | (g << 8) | b;
+    }
+    if constexpr (kFaded) al = Mul255(al, ta);
+    row[x] = al == 255 ? (s | 0xFF000000u) : Over(s, row[x], al);
+  }
+}
+
+using SpanFn = void (*)(uint32_t*, int, int, SpanArgs);
+SpanFn PickSpan(bool tinted, bool faded, bool radial) {
+  static const SpanFn table[8] = {Span<false, false, false>, Span<false, false, true>,
+                                  Span<false, true, false>,  Span<false, true, true>,
+                                  Span<true, false, false>,  Span<true, false, true>,
+                                  Span<true, true, false>,   Span<true, true, true>};
+  return table[(tinted ? 4 : 0) | (faded ? 2 : 0) | (radial ? 1 : 0)];
+}
+
+}  // namespace
+
+void DrawPicture(SDL_Surface* dst, const Picture& pic, Vec2 p0, Vec2 p1, Vec2 p2, Tint tint,
+                 float radialStart) {
+  if (!dst || tint.a == 0 || dst->format->format != SDL_PIXELFORMAT_ARGB8888) return;
+  Vec2 A = p1 - p0, B = p2 - p0;
+  float det = A.x * B.y - A.y * B.x;
+  if (!(std::fabs(det) > 1e-6f)) return;
+  float lenA = A.Length(), lenB = B.Length();
+  float tpp = std::max(float(pic.Width()) / std::max(lenA, 1e-3f), float(pic.Height()) / std::max(lenB, 1e-3f));
+  const Picture::Level& L = pic.LevelFor(tpp);
+
+  // Bounding box, clipped.
+  Vec2 p3 = p1 + B;
+  float minX = std::min({p0.x, p1.x, p2.x, p3.x}), maxX = std::max({p0.x, p1.x, p2.x, p3.x});
+  float minY = std::min({p0.y, p1.y, p2.y, p3.y}), maxY = std::max({p0.y, p1.y, p2.y, p3.y});
+  const SDL_Rect& clip = dst->clip_rect;
+  int y0 = std::max(clip.y, int(std::floor(minY)));
+  int y1 = std::min(clip.y + clip.h, int(std::ceil(maxY)) + 1);
+  int cx0 = std::max(clip.x, int(std::floor(minX)));
+  int cx1 = std::min(clip.x + clip.w, int(std::ceil(maxX)) + 1);
+  if (y0 >= y1 || cx0 >= cx1) return;
+
+  // Texture coordinates (0..1) at pixel centres: u = ux * x + uc(y), v likewise.
+  const float ux = B.y / det, vx = -A.y / det;
+  const bool tinted = !(tint.r == 255 && tint.g == 255 && tint.b == 255);
+  SpanFn span = PickSpan(tinted, tint.a != 255, radialStart >= 0);
+  const int W = L.w, H = L.h;
+  const uint32_t* src = L.px.data();
+  const int pitch = dst->pitch / 4;
+  auto* out = static_cast<uint32_t*>(dst->pixels);
+
+  const int64_t du = int64_t(double(ux) * W * 65536.0), dv = int64_t(double(vx) * H * 65536.0);
+  for (int y = y0; y < y1; ++y) {
+    float dy = float(y) + 0.5f - p0.y;
+    float dx0 = 0.5f - p0.x;
+    float uc = (dx0 * B.y - dy * B.x) / det;
+    float vc = (-dx0 * A.y + dy * A.x) / det;
+    // Columns where 0 <= u < 1 and 0 <= v < 1.
+    float lo = float(cx0), hi = float(cx1);
+    auto limit = [&lo, &hi](float k, float c) {
+      if (k > 0) {
+        lo = std::max(lo, -c / k);
+        hi = std::min(hi, (1 - c) / k);
+      } else if (k < 0) {
+        lo = std::max(lo, (1 - c) / k);
+        hi = std::min(hi, -c / k);
+      } else if (c < 0 || c >= 1) {
+        hi = lo - 1;
+      }
+    };
+    limit(ux, uc);
+    limit(vx, vc);
+    int xs = std::max(cx0, int(std::ceil(lo))), xe = std::min(cx1, int(std::ceil(hi)));
+    if (xs >= xe) continue;
+
+    // Fixed point (16.16) texel positions.
+    SpanArgs args{src, W, H, int64_t((double(ux) * xs + uc) * W * 65536.0),
+                  int64_t((double(vx) * xs + vc) * H * 65536.0), du, dv, tint, radialStart};
+    span(out + size_t(y) * size_t(pitch), xs, xe, args);
+  }
+}
+
+}  // namespace eng::soft

@@ -1,0 +1,48 @@
+#pragma once
+// Drawing pictures straight into a 32-bit ARGB surface: any affine placement
+// (turned, stretched, mirrored), tinted, alpha blended, optionally cut to a
+// radial wedge. Used for the offscreen canvas, where SDL's own software
+// renderer is many times slower on turned and scaled pictures.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/math.h"
+
+struct SDL_Surface;
+
+namespace eng::soft {
+
+struct Tint {
+  uint8_t r = 255, g = 255, b = 255, a = 255;
+};
+
+// A picture in ARGB8888 with smaller copies (each half the last) for drawing
+// it small without shimmer.
+class Picture {
+ public:
+  // Takes a copy of the surface's pixels in ARGB8888; nullptr on failure.
+  static std::unique_ptr<Picture> FromSurface(SDL_Surface* s);
+  int Width() const { return levels_[0].w; }
+  int Height() const { return levels_[0].h; }
+
+  struct Level {
+    int w = 0, h = 0;
+    std::vector<uint32_t> px;  // row-major, no padding
+  };
+  // The level to sample when one pixel on screen covers `texelsPerPixel` texels.
+  const Level& LevelFor(float texelsPerPixel) const;
+  const Level& Base() const { return levels_[0]; }
+
+ private:
+  mutable std::vector<Level> levels_;
+};
+
+// Draws the picture over the parallelogram p0 (its top-left), p1 (top-right),
+// p2 (bottom-left), in dst's pixel coordinates. radialStart in [0, 1): only the
+// wedge from that share of a turn (clockwise from the top) round to the top
+// shows; negative: all of it.
+void DrawPicture(SDL_Surface* dst, const Picture& pic, Vec2 p0, Vec2 p1, Vec2 p2, Tint tint,
+                 float radialStart = -1);
+
+}  // namespace eng::soft
