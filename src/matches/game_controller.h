@@ -94,8 +94,9 @@ class GameController : public eng::Component {
   // Time scale 1 and the pause panel hidden.
   void ResumeFrom(eng::Widget* pauseUI);
   // Picks and announces the line for a score of player p; scoresBefore is the
-  // sum of both sides' scores before it. computerScoredLine applies when the
-  // computer (player 0) breaks nobody's run in single play.
+  // sum of both sides' scores before it. In single play a score of the
+  // computer (player 0) that is neither a repeat, first blood nor a shutdown
+  // is "killed by enemy".
   AnnounceScript StreakAnnounce(int p, int scoresBefore, bool singlePlay);
   // The skin chooser on one profile seat (0 single player, 1 and 2 the two-player seats).
   void ChangeSkin(int seat, const std::string& direction, eng::Image* preview,
