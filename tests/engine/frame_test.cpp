@@ -3,6 +3,7 @@
 
 #include "engine/engine.h"
 #include "engine/physics.h"
+#include "engine/ui.h"
 #include "engine_test_util.h"
 
 using enginetest::Probe;
@@ -52,6 +53,27 @@ TEST(EngineFrame, RunsTheStepsInOrder) {
   EXPECT_EQ(log, frame1);
   EXPECT_EQ(e.Frame(), 2);
   EXPECT_EQ(e.Steps(), 2);
+}
+
+TEST(EngineFrame, ButtonHandlersRunFirstAndWhatTheyMakeStartThatFrame) {
+  std::vector<std::string> log;
+  eng::Engine e({true, 50, 1});
+  eng::Node* b = e.CreateNode("Go");
+  b->Add<eng::Button>([&](eng::Button& btn) {
+    btn.onClick = [&] {
+      log.push_back("click");
+      e.CreateNode("made")->Add<Probe>([&](Probe& p) { p.log = &log; });
+    };
+  });
+  e.SetHooks({[&](eng::Engine& en) {
+                if (en.Frame() == 2) {
+                  en.ui().PointerDownOn(1, "Go");
+                  en.ui().PointerUpOn(1);
+                }
+              },
+              nullptr});
+  RunFrames(e, 3);
+  EXPECT_EQ(log, (std::vector<std::string>{"click", "Start", "Fixed", "Update"}));
 }
 
 TEST(EngineFrame, SixtyFramesAreFiftySteps) {
