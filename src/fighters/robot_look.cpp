@@ -16,6 +16,18 @@ constexpr float kSirenBlink = 0.12f;     // seconds per half blink
 
 }  // namespace
 
+void CableLook::Draw(eng::Renderer& r) {
+  if (!node()) return;
+  const float scaleY = node()->WorldScale().y;
+  const float world = length * scaleY;
+  if (!(world > 1e-3f) || !(tileLength > 0)) return;
+  // A whole number of pictures, each stretched a little to fit exactly.
+  const int n = std::max(1, int(std::lround(world / tileLength)));
+  const float tile = length / float(n);
+  for (int k = 0; k < n; ++k)
+    r.Image(sprite, {0, -(float(k) + 0.5f) * tile}, {width, tile}, color);
+}
+
 void RobotLook::Awake() {
   anim_ = node()->Get<eng::Animator>();
   if (cableNode && cableNode->LocalScale().y <= 0) {
@@ -94,7 +106,6 @@ void RobotLook::Update() {
   const float alpha = dead ? 0.0f : fade;
   if (arm) {
     arm->visible = !dead;
-    arm->size = grab ? eng::Vec2{0.9f, 1.5f} : eng::Vec2{0.8f, 0.9f};
     arm->color.a = alpha;
   }
   if (cable) {

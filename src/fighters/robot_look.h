@@ -9,6 +9,18 @@
 #include "engine/node.h"
 #include "engine/render.h"
 
+// The hook's cable: the cable picture repeated along the node's -y at its
+// own proportions however far the cable is stretched.
+class CableLook : public eng::Drawable {
+ public:
+  eng::Sprite sprite;
+  eng::Color color{};
+  float width = 0.4f;     // world units
+  float length = 1;       // local units at scale 1
+  float tileLength = 3;   // world units of one picture
+  void Draw(eng::Renderer& r) override;
+};
+
 class RobotLook : public eng::Component {
  public:
   // Set by the skin template.
@@ -20,7 +32,7 @@ class RobotLook : public eng::Component {
   eng::SpriteRenderer* sparks = nullptr;
   eng::SpriteRenderer* siren = nullptr;
   eng::SpriteRenderer* arm = nullptr;
-  eng::SpriteRenderer* cable = nullptr;
+  CableLook* cable = nullptr;
   eng::SpriteRenderer* hand = nullptr;
   eng::Node* bodyNode = nullptr;       // shaken and tilted; colliders are elsewhere
   eng::Node* cableNode = nullptr;      // "Grab_String"

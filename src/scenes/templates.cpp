@@ -33,7 +33,6 @@ constexpr int kOrderFlash = 22;
 constexpr int kOrderPointer = 23;
 
 constexpr float kBodySize = 3.0f;
-constexpr float kHandSize = 1.5f;
 constexpr float kCableWidth = 0.42f;
 constexpr float kPointerAhead = 3.8f;  // the arrow's centre in front of the robot
 constexpr float kFlashLife = 0.4f;     // seconds of scaled time
@@ -207,19 +206,31 @@ eng::Template SkinTemplate(SkinList s) {
     // The hook: arm at the robot's front, cable along the arm's -y, hand at
     // the cable's far end. Scaling the cable by L carries the hand L * length out.
     eng::Node* arm = e.CreateNode("Grab_Arm_Right", root);
-    arm->SetLocalPosition({0, -kArmFront, 0});
-    eng::SpriteRenderer* armSprite = AddSprite(arm, dir + "arm.png", {0.8f, 0.9f}, kOrderArm);
+    arm->SetLocalPosition({0, -kShoulder, 0});
+    eng::SpriteRenderer* armSprite =
+        AddSprite(arm, dir + "arm.png", {2 * kArmLength, 2 * kArmLength}, kOrderArm);
 
     eng::Node* cable = e.CreateNode("Grab_String", arm);
+    cable->SetLocalPosition({0, -kArmLength, 0});
     cable->SetLocalScale({1, kRestCable, 1});
-    eng::SpriteRenderer* cableSprite = AddSprite(cable, dir + "cable.png", {kCableWidth, kCableLength},
-                                                 kOrderCable, {}, {0.5f, 1.0f});
+    CableLook* cableLook = cable->Add<CableLook>([&](CableLook& c) {
+      c.sprite.path = dir + "cable.png";
+      c.width = kCableWidth;
+      c.length = kCableLength;
+      c.tileLength = kCableWidth * 8;  // the picture is 32x256
+      c.order = kOrderCable;
+    });
 
     eng::Node* hand = e.CreateNode("Grab_Hand", cable);
     hand->SetLocalPosition({0, -kCableLength, 0});
     hand->SetLocalScale({1, 1 / kRestCable, 1});
-    eng::SpriteRenderer* handSprite = AddSprite(hand, dir + "hand.png", {kHandSize, kHandSize}, kOrderHand);
-    AddTrigger(hand, kHandRadius);
+    eng::SpriteRenderer* handSprite = AddSprite(hand, dir + "hand.png", {kHandSize, kHandSize},
+                                                kOrderHand, {}, {0.5f, 1.0f});
+    hand->Add<eng::CircleCollider>([](eng::CircleCollider& c) {
+      c.radius = kHandRadius;
+      c.offset = {0, -kHandGrip};
+      c.isTrigger = true;
+    });
     hand->Add<ZorboGrabHand>();
 
     root->Add<RobotLook>([&](RobotLook& l) {
@@ -231,7 +242,7 @@ eng::Template SkinTemplate(SkinList s) {
       l.sparks = sparks;
       l.siren = siren;
       l.arm = armSprite;
-      l.cable = cableSprite;
+      l.cable = cableLook;
       l.hand = handSprite;
       l.bodyNode = bodyNode;
       l.cableNode = cable;

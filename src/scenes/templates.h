@@ -21,12 +21,17 @@ eng::Template BlueBuffTemplate();               // child collider tagged "Blue"
 eng::Template RedBuffTemplate();                // child collider tagged "Red"
 std::vector<eng::Template> MinionTemplates();   // tiers 0, 1, 2; child tagged "Minion"
 
-// Hook geometry of every skin, world units at scale 1.
+// Hook geometry of every skin, world units at scale 1, along the robot's
+// front (local -y) from the body centre.
 constexpr float kCableLength = 21.5f;   // full reach is 1.2 times this
-constexpr float kHandRadius = 1.0f;
+constexpr float kShoulder = 0.45f;      // "Grab_Arm_Right" sits here
+constexpr float kArmLength = 0.6f;      // shoulder to the arm's tip, where the cable starts
+constexpr float kArmFront = kShoulder + kArmLength;
+constexpr float kHandSize = 1.5f;       // hand picture, its wrist on the cable's end
+constexpr float kHandGrip = kHandSize * 140.0f / 256.0f;  // claw centre past the wrist
+constexpr float kHandRadius = 1.0f;     // trigger around the claw centre
 constexpr float kBodyRadius = 1.4f;
-constexpr float kArmFront = 0.9f;       // the arm's base, in front of the body centre
-constexpr float kRestCable = 0.075f;    // cable scale at rest: the hand just clear of the body
+constexpr float kRestCable = 0.04f;     // cable scale at rest: the claw just clear of the body
 
 // The fighter's scene values, in one place.
 struct FighterTuning {

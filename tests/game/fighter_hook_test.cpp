@@ -5,7 +5,7 @@
 using FighterHook = FighterArena;
 
 namespace {
-constexpr float kFullReachCatch = 28.6f;  // only the hand at full length (1.2) reaches it
+constexpr float kFullReachCatch = 29.6f;  // only the hand at full length (1.2) reaches it
 constexpr float kFirstStepCatch = 4.0f;   // the hand reaches it on the first flight step
 }  // namespace
 

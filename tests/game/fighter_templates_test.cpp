@@ -38,16 +38,21 @@ TEST_F(FighterTemplates, EverySkinHasTheHookNodesAndTheAnimator) {
 
 TEST_F(FighterTemplates, FullReachSpansTheArena) {
   // Two robots on a pivot circle of radius 13 are at most 26 apart.
-  const float reach = kArmFront + 1.2f * kCableLength + kHandRadius + kBodyRadius;
-  EXPECT_GT(reach, 2 * tuning.pivotRadius);
-  // Measured on an instance: the hand at L = 1.2 from the robot's centre.
+  const float grip = kArmFront + 1.2f * kCableLength + kHandGrip;
+  EXPECT_GT(grip + kHandRadius + kBodyRadius, 2 * tuning.pivotRadius);
+  // Measured on an instance: the claw at L = 1.2 from the robot's centre.
   eng::Node* root = e.Instantiate(SkinTemplate(SkinList::Basic));
   eng::Node* cable = root->FindDescendant("Grab_String");
   eng::Node* hand = root->FindDescendant("Grab_Hand");
   cable->SetLocalScale({1, 1.2f, 1});
   hand->SetLocalScale({1, 1 / 1.2f, 1});
-  EXPECT_NEAR(hand->Position().y, -(kArmFront + 1.2f * kCableLength), 1e-3);
-  EXPECT_NEAR(hand->Get<eng::CircleCollider>()->WorldRadius(), kHandRadius, 1e-4);
+  auto* col = hand->Get<eng::CircleCollider>();
+  EXPECT_NEAR(col->WorldCenter().y, -grip, 1e-3);
+  EXPECT_NEAR(col->WorldRadius(), kHandRadius, 1e-4);
+  // At rest the claw's trigger keeps clear of the own body.
+  cable->SetLocalScale({1, kRestCable, 1});
+  hand->SetLocalScale({1, 1 / kRestCable, 1});
+  EXPECT_GT(-col->WorldCenter().y - kHandRadius, kBodyRadius);
 }
 
 TEST_F(FighterTemplates, RigNodesAsTheControllerExpects) {
