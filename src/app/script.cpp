@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -101,6 +102,11 @@ bool InputScript::Parse(const std::string& text, const std::string& file, InputS
 }
 
 bool InputScript::Load(const std::string& path, InputScript* out, std::string* error) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) {
+    *error = "cannot read input script " + path + ": no such file";
+    return false;
+  }
   std::ifstream f(path, std::ios::binary);
   if (!f) {
     *error = "cannot read input script " + path;

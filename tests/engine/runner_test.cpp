@@ -78,7 +78,7 @@ TEST_F(EngineRunner, BadFlagsStopWithExitTwo) {
         "--headless --frames -3", "--headless --fps 0", "--headless --seed -1",
         "--headless --lang French", "--headless --ads some", "--headless --screenshot 5",
         "--headless --screenshot x:a.png", "--headless --screenshot 5:a.jpg",
-        "--headless --scene NoSuchScene --frames 1", "--headless --input missing.txt",
+        "--headless --scene NoSuchScene --frames 1", "--headless --input missing.txt", "--headless --input .",
         "--headless --headless=1"}) {
     RunResult r = Run(args);
     EXPECT_EQ(r.code, 2) << args;
