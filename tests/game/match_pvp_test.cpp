@@ -15,6 +15,7 @@
 #include "profile/game_consts.h"
 #include "profile/game_manager.h"
 #include "scenes/scenes.h"
+#include "screens/title_gui.h"
 #include "services/sound_ids.h"
 
 using match_test::Count;
@@ -320,29 +321,33 @@ TEST(MatchPvpResult, OutcomeTable) {
 TEST(MatchPvpResult, EscapeGoesHomeAndRestartReloads) {
   {
     PvpFixture f(0.5f);
-    eng::Engine::RegisterScene("Main", [](eng::Engine& e) { e.CreateNode("TitleMarker"); });
+    RegisterGameScenes();
     f.env.Frames(1);
     f.StartMatch();
     f.RunToResult();
     eng::Trace::Captured().clear();
     f.env.PressKey("Escape");
     EXPECT_EQ(f.env.e().ActiveSceneName(), "Main");
+    EXPECT_NE(f.env.e().FindComponent<TitleGui>(), nullptr);
     EXPECT_EQ(EventFields("sfx", "id"), std::vector<std::string>{ToString(Sfx::Button)});
   }
   {
     PvpFixture f(0.5f);
-    eng::Engine::RegisterScene("PlayerVsPlayer", [](eng::Engine& e) { e.CreateNode("ArenaMarker"); });
+    RegisterGameScenes();
     f.env.Frames(1);
     f.StartMatch();
     f.RunToResult();
     eng::Trace::Captured().clear();
     f.c->OnRestart();
-    f.env.Frames(1);
+    f.env.Frames(2);  // the load, then the new controller's start
     EXPECT_EQ(f.env.e().ActiveSceneName(), "PlayerVsPlayer");
+    // A fresh controller on the ready panel, time running again.
+    auto* fresh = f.env.e().FindComponent<PVPGameController>();
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_FALSE(fresh->Playing());
+    EXPECT_EQ(f.env.e().TimeScale(), 1.0);
     EXPECT_TRUE(EventFields("sfx", "id").empty());  // no click on restart
   }
-  // Leave the real scenes registered for the other tests.
-  RegisterGameScenes();
 }
 
 // ---- the real scene
