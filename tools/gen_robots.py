@@ -6,7 +6,8 @@ Writes SVG files under OUT/robots/<id>/ ; build_assets.sh renders them.
 
 Layout of the parts (all 256x256 unless noted):
   body.png   hull centre at (128,124), about 200 px across the treads
-  arm.png    shoulder joint at the image centre, the arm runs down to y~250
+  arm.png    hook launcher; shoulder at the image centre, muzzle (cable exit) at
+             the bottom edge, the upper half meant to sit under the body
   cable.png  32x256, tiles seamlessly along y
   hand.png   open claw; wrist at the top centre, grabbing centre at (128,140)
   dead.png   the body burnt out, dimmed, with smoke
@@ -801,7 +802,7 @@ def arm_group(d, s):
     Fills the picture: a mount plate in the upper half (mostly under the body
     when drawn), a barrel down the middle and a muzzle ring at the bottom edge
     that is a little wider than the cable coming out of it. The image centre is
-    where the cable starts.
+    the shoulder; the cable leaves from the middle of the bottom edge.
     """
     m = s["metal"]
     hc = s["hull"]
@@ -1014,12 +1015,13 @@ def preview_svg(s):
         rays.append(poly([(256, 256), p1, p2], fill="#fff"))
     d.add(group(rays, opacity="0.14", clip_path=d.clip(rect(0, 0, 512, 512, 56))))
     d.add(ellipse(256, 300, 200, 170, fill=d.rad([(0, "#ffffff", 0.55), (1, "#ffffff", 0)])))
-    # robot in its in-game pose, with the game's proportions: body 3 units,
-    # launcher 0.8 x 0.9 units at 0.9 in front, cable 0.42 wide,
-    # claw 1.5 units at its end
-    u = 108.0                 # px per world unit in the portrait
-    bx, by = 256.0, 190.0
-    rest = 1.0                # cable shown a little shorter than in play
+    # robot in its in-game pose, with the game's proportions: body 3 units;
+    # launcher 1.2 x 1.2 units centred 0.45 in front of the body centre (under
+    # the body); cable 0.42 wide from the launcher's bottom edge; claw 1.5
+    # units hanging from the cable's end
+    u = 100.0                 # px per world unit in the portrait
+    bx, by = 256.0, 186.0
+    rest = 0.45               # cable shown short
     k = u * 3 / 256.0
     body = body_svg(s)
     d.defs.extend(body.defs)
@@ -1028,15 +1030,15 @@ def preview_svg(s):
     cab_inner = cable_group(parts, s)
     hand_inner = hand_group(parts, s)
     d.defs.extend(parts.defs)
-    ay = by + 0.9 * u
-    hy = ay + rest * u
-    d.add(group(cab_inner, transform="translate(%.1f %.1f) scale(%.4f %.4f)" % (
-        bx - 0.21 * u, ay, 0.42 * u / 32, rest * u / 256)))
-    d.add(group(arm_inner, transform="translate(%.1f %.1f) scale(%.4f %.4f)" % (
-        bx - 0.4 * u, ay - 0.45 * u, 0.8 * u / 256, 0.9 * u / 256)))
+    sy = by + 0.45 * u        # shoulder
+    cy0 = sy + 0.6 * u        # cable start
+    hy = cy0 + rest * u       # wrist
+    d.add(group(group(cab_inner, transform="translate(%.1f %.1f) scale(%.4f %.4f)" % (
+        bx - 0.21 * u, cy0 - 10, 0.42 * u / 32, 0.42 * u * 8 / 256)),
+        clip_path=d.clip(rect(bx - 0.21 * u, cy0 - 10, 0.42 * u, rest * u + 20))))
+    d.add(group(arm_inner, transform="translate(%.1f %.1f) scale(%.4f)" % (bx - 0.6 * u, sy - 0.6 * u, 1.2 * u / 256)))
     d.add(group(body.body, transform="translate(%.1f %.1f) scale(%.4f) translate(-128 -124)" % (bx, by, k)))
-    d.add(group(hand_inner, transform="translate(%.1f %.1f) scale(%.4f)" % (bx - 0.75 * u, hy - 0.75 * u,
-                                                                          1.5 * u / 256)))
+    d.add(group(hand_inner, transform="translate(%.1f %.1f) scale(%.4f)" % (bx - 0.75 * u, hy, 1.5 * u / 256)))
     # sparkles
     spark = []
     for x, y, r in ((78, 86, 12), (440, 120, 9), (420, 420, 11), (96, 410, 7)):
