@@ -95,15 +95,15 @@ void BuildDemo(eng::Engine& e) {
   if (AssetExists("arena/floor.png")) {
     floor->Add<eng::SpriteRenderer>([](eng::SpriteRenderer& s) {
       s.sprite = {"arena/floor.png"};
-      s.size = {30, 30};
+      s.size = {17, 17};
       s.order = 0;
     });
   } else {
     floor->Add<eng::ShapeRenderer>([](eng::ShapeRenderer& s) {
       s.order = 0;
       s.paint = [](eng::Renderer& r, const eng::Node&) {
-        r.FillCircle({0, 0}, 15, kFloor);
-        r.Ring({0, 0}, 15, 0.6f, kRim);
+        r.FillCircle({0, 0}, 8.5f, kFloor);
+        r.Ring({0, 0}, 8.5f, 0.4f, kRim);
         const eng::Vec2 star[10] = {{0, 4}, {1, 1.3f}, {3.8f, 1.2f}, {1.6f, -0.5f}, {2.4f, -3.2f},
                                     {0, -1.6f}, {-2.4f, -3.2f}, {-1.6f, -0.5f}, {-3.8f, 1.2f}, {-1, 1.3f}};
         r.FillPolygon(star, 10, eng::Color{1, 1, 1, 0.12f});
@@ -112,10 +112,10 @@ void BuildDemo(eng::Engine& e) {
   }
 
   bool art = AssetExists("robots/basic/body.png");
-  MakeRobot(e, "RobotTop", {0, 9, 0}, 0, kRobotA, art);
-  MakeRobot(e, "RobotBottom", {0, -9, 0}, 180, kRobotB, art);
+  MakeRobot(e, "RobotTop", {0, 6.5f, 0}, 0, kRobotA, art);
+  MakeRobot(e, "RobotBottom", {0, -6.5f, 0}, 180, kRobotB, art);
   // A squashed, turned one: non-uniform scale and rotation together.
-  eng::Node* odd = MakeRobot(e, "RobotSide", {-8, 0, 0}, 90, kGold, art);
+  eng::Node* odd = MakeRobot(e, "RobotSide", {-5.5f, 0, 0}, 90, kGold, art);
   odd->SetLocalScale({1.4f, 0.7f, 1});
 
   // The canvas.
@@ -132,7 +132,7 @@ void BuildDemo(eng::Engine& e) {
   MakeText(e, header, "KoreanTitle", {0, 60}, "조르보 데모", 88, true, kGold);
   MakeText(e, header, "EnglishTitle", {0, -70}, "Zorbo demo", 64, false, eng::Color{1, 1, 1, 1});
 
-  eng::Text* counter = MakeText(e, canvas, "Clicks", {0, -560}, "0", 56, false, eng::Color{1, 1, 1, 1});
+  eng::Text* counter = MakeText(e, canvas, "Clicks", {0, -600}, "0", 56, false, eng::Color{1, 1, 1, 1});
 
   eng::Node* btn = e.CreateNode("DemoButton", canvas);
   btn->SetLocalPosition({0, -720, 0});
@@ -156,7 +156,10 @@ void BuildDemo(eng::Engine& e) {
     im.size = {140, 140};
     im.fillMethod = eng::Image::Fill::Radial;
     im.color = kGold;
-    if (AssetExists("ui/cool_hook.png")) im.sprite = {"ui/cool_hook.png"};
+    if (AssetExists("ui/cool_hook.png")) {
+      im.sprite = {"ui/cool_hook.png"};
+      im.color = eng::Color{1, 1, 1, 1};
+    }
   });
   img->SetFill(0.65f);
 }

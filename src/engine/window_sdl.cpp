@@ -11,6 +11,7 @@
 #include "engine/audio.h"
 #include "engine/engine.h"
 #include "engine/input_sdl.h"
+#include "engine/png_write.h"
 #include "engine/render_sdl.h"
 #include "engine/trace.h"
 #include "engine/window.h"
@@ -119,14 +120,11 @@ class SdlWindow : public Window {
       SDL_FreeSurface(shot);
       return Fail(error, std::string("cannot read the frame: ") + SDL_GetError());
     }
-    // The canvas is opaque; a PNG without alpha keeps viewers from showing holes.
-    SDL_Surface* rgb = SDL_ConvertSurfaceFormat(shot, SDL_PIXELFORMAT_RGB24, 0);
+    // The canvas is opaque: an RGB file, written by our fast encoder (the
+    // library's default compression takes several times longer).
+    bool ok = WritePng(path, static_cast<const uint32_t*>(shot->pixels), shot->w, shot->h, shot->pitch, error);
     SDL_FreeSurface(shot);
-    if (!rgb) return Fail(error, std::string("cannot convert the frame: ") + SDL_GetError());
-    rc = IMG_SavePNG(rgb, path.c_str());
-    SDL_FreeSurface(rgb);
-    if (rc != 0) return Fail(error, "cannot write " + path + ": " + IMG_GetError());
-    return true;
+    return ok;
   }
 
   bool CloseRequested() const override { return input_->CloseRequested(); }
