@@ -58,7 +58,12 @@ class SdlWindow : public Window {
     SetIcon();
 
     uint32_t flags = SDL_RENDERER_TARGETTEXTURE | (o.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
-    if (!o.software) ren_ = SDL_CreateRenderer(win_, -1, flags | SDL_RENDERER_ACCELERATED);
+    // With no display (the offscreen driver) a GPU renderer would go through
+    // EGL for nothing: draw in software there.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    bool noDisplay = driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+    if (noDisplay) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");  // nor for the window surface
+    if (!o.software && !noDisplay) ren_ = SDL_CreateRenderer(win_, -1, flags | SDL_RENDERER_ACCELERATED);
     if (!ren_) ren_ = SDL_CreateRenderer(win_, -1, flags | SDL_RENDERER_SOFTWARE);
     if (!ren_) return Fail(error, std::string("cannot make a renderer: ") + SDL_GetError());
     canvas_ = SDL_CreateTexture(ren_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
