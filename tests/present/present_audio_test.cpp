@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <vector>
 
 #include "engine/audio.h"
@@ -108,6 +109,22 @@ TEST(PresentAudio, MusicPlaysForItsLengthOnUnscaledTime) {
   EXPECT_FALSE(m->IsPlaying());
 }
 
+TEST(PresentAudio, ClipLengthIsReadWhenPlayed) {
+  const std::string music = "sounds/music/king_of_zorboquix.ogg";
+  double len = eng::audio::FileLength(eng::AssetPath(music));
+  if (len <= 0) GTEST_SKIP() << "no music file";
+  eng::Engine e;
+  eng::AudioSource* m = Source(e, "Bgm", true, 0, false);
+  m->clip.path = music;
+  m->Play();
+  EXPECT_NEAR(m->clip.length, len, 1e-9);
+  int frames = int(len * 60);
+  Frames(e, frames - 2);
+  EXPECT_TRUE(m->IsPlaying());
+  Frames(e, 4);
+  EXPECT_FALSE(m->IsPlaying());
+}
+
 TEST(PresentAudio, LoopingMusicPlaysUntilStopped) {
   eng::Engine e;
   eng::AudioSource* m = Source(e, "Bgm", true, 0.5, true);
@@ -182,16 +199,19 @@ TEST(PresentAudio, LengthsFromFileHeaders) {
 }
 
 TEST(PresentAudio, ShippedSoundsMatchTheManifest) {
+  // Lines read "<path>  <seconds> s  ...".
   std::ifstream man(eng::AssetPath("manifest.txt"));
   if (!man) GTEST_SKIP() << "no asset manifest";
   std::string line;
   int checked = 0;
   while (std::getline(man, line)) {
     if (line.rfind("sounds/", 0) != 0) continue;
-    std::string path = line.substr(0, line.find_first_of(" \t"));
-    double len = eng::audio::FileLength(eng::AssetPath(path));
-    EXPECT_GT(len, 0.05) << path;
-    EXPECT_LT(len, 600) << path;
+    std::istringstream in(line);
+    std::string path, unit;
+    double listed = 0;
+    in >> path >> listed >> unit;
+    if (unit != "s") continue;
+    EXPECT_NEAR(eng::audio::FileLength(eng::AssetPath(path)), listed, 0.01) << path;
     ++checked;
   }
   if (checked == 0) GTEST_SKIP() << "no sounds in this asset set";
