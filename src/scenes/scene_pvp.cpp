@@ -26,11 +26,10 @@ constexpr float kPvpGameTime = 60;      // seconds per match
 constexpr float kBuffGenInterval = 8;   // seconds before a buff (re)appears
 
 // Canvas pixels in the frame of player 2 (bottom); player 1's are turned 180 degrees.
-// The robots stand 818 px from the centre; the buttons keep clear of them
-// even at the ends of their arcs.
-const eng::Vec2 kMoveSize{160, 160}, kActionSize{176, 176};
-const eng::Vec2 kLeftPos{-430, -858}, kRightPos{-250, -858};
-const eng::Vec2 kFlashPos{240, -852}, kHookPos{432, -852};
+// A robot at home reaches 728 px below the centre; the buttons start under it.
+const eng::Vec2 kMoveSize{170, 170}, kActionSize{190, 190};
+const eng::Vec2 kLeftPos{-415, -830}, kRightPos{-225, -830};
+const eng::Vec2 kFlashPos{215, -830}, kHookPos{415, -830};
 constexpr int kCoolFont = 44;
 const eng::Vec2 kScorePos{-420, -330}, kClockPos{420, -330};
 constexpr int kScoreFont = 96, kClockFont = 72;
