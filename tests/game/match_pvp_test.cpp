@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "profile/game_consts.h"
 #include "profile/game_manager.h"
 #include "scenes/scenes.h"
+#include "scenes/templates.h"
 #include "screens/title_gui.h"
 #include "services/sound_ids.h"
 
@@ -402,4 +404,36 @@ TEST(MatchPvpScene, WiredAndPlayable) {
   ASSERT_TRUE(e.ui().PointerDownOn(4, "P1Grab"));
   EXPECT_EQ(c->player1->PlayerState, ZorboState::Grab);
   e.ui().PointerUpOn(4);
+}
+
+TEST(MatchPvpScene, RobotsNeverWalkUnderTheButtons) {
+  MatchEnv env;
+  RegisterGameScenes();
+  eng::Engine& e = env.e();
+  ASSERT_TRUE(e.LoadSceneNow("PlayerVsPlayer"));
+  env.Frames(1);
+  auto* cam = e.FindComponent<eng::Camera>();
+  ASSERT_NE(cam, nullptr);
+  FighterTuning t;
+  const float bodyPx = kBodyRadius * cam->PixelsPerUnit();
+  std::vector<eng::Button*> buttons;
+  for (const auto& n : e.Nodes())
+    if (auto* b = n->Get<eng::Button>())
+      for (const char* p : {"P1", "P2"})
+        for (const char* what : {"Left", "Right", "Grab", "Flash"})
+          if (n->Name() == std::string(p) + what) buttons.push_back(b);
+  ASSERT_EQ(buttons.size(), 8u);
+  // Every place on both arcs, a little beyond the ends for a flash that lands there.
+  for (float home : {0.0f, 180.0f})
+    for (float a = -t.clampAngle - 1; a <= t.clampAngle + 1; a += 0.5f) {
+      float rad = eng::DegToRad(home + a);
+      eng::Vec2 robot = cam->WorldToCanvas({-t.pivotRadius * std::sin(rad), t.pivotRadius * std::cos(rad)});
+      for (eng::Button* b : buttons) {
+        eng::Vec3 c = b->node()->Position();
+        eng::Vec2 half = b->size * 0.5f;
+        float dx = std::max(std::fabs(robot.x - c.x) - half.x, 0.0f);
+        float dy = std::max(std::fabs(robot.y - c.y) - half.y, 0.0f);
+        EXPECT_GT(std::sqrt(dx * dx + dy * dy), bodyPx) << b->node()->Name() << " at " << home + a;
+      }
+    }
 }
