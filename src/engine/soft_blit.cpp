@@ -62,6 +62,23 @@ std::unique_ptr<Picture> Picture::FromSurface(SDL_Surface* s) {
   SDL_UnlockSurface(c);
   SDL_FreeSurface(c);
   if (l.w <= 0 || l.h <= 0) return nullptr;
+  int x0 = l.w, y0 = l.h, x1 = -1, y1 = -1;
+  for (int y = 0; y < l.h; ++y)
+    for (int x = 0; x < l.w; ++x)
+      if (l.px[size_t(y) * size_t(l.w) + size_t(x)] >> 24) {
+        x0 = std::min(x0, x);
+        x1 = std::max(x1, x);
+        y0 = std::min(y0, y);
+        y1 = std::max(y1, y);
+      }
+  if (x1 >= 0) {
+    p->inkU0 = float(x0) / float(l.w);
+    p->inkU1 = float(x1 + 1) / float(l.w);
+    p->inkV0 = float(y0) / float(l.h);
+    p->inkV1 = float(y1 + 1) / float(l.h);
+  } else {
+    p->inkU0 = p->inkU1 = p->inkV0 = p->inkV1 = 0;  // nothing to draw
+  }
   p->levels_.push_back(std::move(l));
   return p;
 }
@@ -82,12 +99,13 @@ namespace {
 struct SpanArgs {
   const uint32_t* src;
   int W, H;
-  int64_t fu, fv, du, dv;  // 16.16 texel position and step
+  int32_t fu, fv, du, dv;  // 16.16 texel position and step; stays inside the picture
   Tint tint;
   float radialStart;
 };
 
-// dst = src over dst, with a in 0..255; red and blue go through together.
+// dst = src over dst, with a in 0..255 (exactly dst at 0 and src at 255); red
+// and blue go through together.
 inline uint32_t Over(uint32_t s, uint32_t d, uint32_t a) {
   uint32_t ia = 256 - a, a1 = a + 1;
   uint32_t rb = ((s & 0xFF00FFu) * a1 + (d & 0xFF00FFu) * ia) >> 8;
@@ -100,14 +118,12 @@ void Span(uint32_t* row, int xs, int xe, SpanArgs a) {
   const int W = a.W, H = a.H;
   const uint32_t* src = a.src;
   const uint32_t tr = a.tint.r, tg = a.tint.g, tb = a.tint.b, ta = a.tint.a;
-  int64_t fu = a.fu, fv = a.fv;
+  int32_t fu = a.fu, fv = a.fv;
   for (int x = xs; x < xe; ++x, fu += a.du, fv += a.dv) {
-    int tx = int(fu >> 16), ty = int(fv >> 16);
-    tx = tx < 0 ? 0 : (tx >= W ? W - 1 : tx);
-    ty = ty < 0 ? 0 : (ty >= H ? H - 1 : ty);
+    int tx = fu >> 16, ty = fv >> 16;
     uint32_t s = src[size_t(ty) * size_t(W) + size_t(tx)];
     uint32_t al = s >> 24;
-    if (al == 0) continue;
+    if (al == 0) continue;  // pictures have wide empty margins: worth the branch
     if constexpr (kRadial) {
       float cu = float(fu) / (65536.0f * float(W)) - 0.5f, cv = float(fv) / (65536.0f * float(H)) - 0.5f;
       float turn = std::atan2(cu, -cv) * (0.5f / kPi);
@@ -137,12 +153,14 @@ SpanFn PickSpan(bool tinted, bool faded, bool radial) {
 void DrawPicture(SDL_Surface* dst, const Picture& pic, Vec2 p0, Vec2 p1, Vec2 p2, Tint tint,
                  float radialStart) {
   if (!dst || tint.a == 0 || dst->format->format != SDL_PIXELFORMAT_ARGB8888) return;
+  if (pic.inkU1 <= pic.inkU0 || pic.inkV1 <= pic.inkV0) return;
   Vec2 A = p1 - p0, B = p2 - p0;
   float det = A.x * B.y - A.y * B.x;
   if (!(std::fabs(det) > 1e-6f)) return;
   float lenA = A.Length(), lenB = B.Length();
   float tpp = std::max(float(pic.Width()) / std::max(lenA, 1e-3f), float(pic.Height()) / std::max(lenB, 1e-3f));
   const Picture::Level& L = pic.LevelFor(tpp);
+  if (L.w > 16384 || L.h > 16384) return;  // beyond the 16.16 texel positions
 
   // Bounding box, clipped.
   Vec2 p3 = p1 + B;
@@ -164,33 +182,54 @@ void DrawPicture(SDL_Surface* dst, const Picture& pic, Vec2 p0, Vec2 p1, Vec2 p2
   const int pitch = dst->pitch / 4;
   auto* out = static_cast<uint32_t*>(dst->pixels);
 
-  const int64_t du = int64_t(double(ux) * W * 65536.0), dv = int64_t(double(vx) * H * 65536.0);
+  const int32_t du = int32_t(double(ux) * W * 65536.0), dv = int32_t(double(vx) * H * 65536.0);
   for (int y = y0; y < y1; ++y) {
     float dy = float(y) + 0.5f - p0.y;
     float dx0 = 0.5f - p0.x;
     float uc = (dx0 * B.y - dy * B.x) / det;
     float vc = (-dx0 * A.y + dy * A.x) / det;
-    // Columns where 0 <= u < 1 and 0 <= v < 1.
     float lo = float(cx0), hi = float(cx1);
-    auto limit = [&lo, &hi](float k, float c) {
+    // Columns where u and v lie in the inked part of the picture.
+    auto limit = [&lo, &hi](float k, float c, float from, float to) {
       if (k > 0) {
-        lo = std::max(lo, -c / k);
-        hi = std::min(hi, (1 - c) / k);
+        lo = std::max(lo, (from - c) / k);
+        hi = std::min(hi, (to - c) / k);
       } else if (k < 0) {
-        lo = std::max(lo, (1 - c) / k);
-        hi = std::min(hi, -c / k);
-      } else if (c < 0 || c >= 1) {
+        lo = std::max(lo, (to - c) / k);
+        hi = std::min(hi, (from - c) / k);
+      } else if (c < from || c >= to) {
         hi = lo - 1;
       }
     };
-    limit(ux, uc);
-    limit(vx, vc);
+    limit(ux, uc, pic.inkU0, pic.inkU1);
+    limit(vx, vc, pic.inkV0, pic.inkV1);
     int xs = std::max(cx0, int(std::ceil(lo))), xe = std::min(cx1, int(std::ceil(hi)));
     if (xs >= xe) continue;
 
-    // Fixed point (16.16) texel positions.
-    SpanArgs args{src, W, H, int64_t((double(ux) * xs + uc) * W * 65536.0),
-                  int64_t((double(vx) * xs + vc) * H * 65536.0), du, dv, tint, radialStart};
+    // Fixed point (16.16) texel positions. The position moves on a straight
+    // line, so when both ends of the run are inside the picture every texel
+    // between is too: rounding at the ends trims the run instead of clamping
+    // every texel.
+    const int32_t maxU = W * 65536 - 1, maxV = H * 65536 - 1;
+    auto fuAt = [&](int x) { return int64_t(std::floor((double(ux) * x + uc) * W * 65536.0)); };
+    auto fvAt = [&](int x) { return int64_t(std::floor((double(vx) * x + vc) * H * 65536.0)); };
+    auto inside = [&](int x) {
+      int64_t a = fuAt(x), b = fvAt(x);
+      return a >= 0 && a <= maxU && b >= 0 && b <= maxV;
+    };
+    while (xs < xe && !inside(xs)) ++xs;
+    while (xe > xs && !inside(xe - 1)) --xe;
+    if (xs >= xe) continue;
+    int32_t fu0 = int32_t(fuAt(xs)), fv0 = int32_t(fvAt(xs));
+    // The stepped end must agree with the computed one; the steps are rounded.
+    int64_t endU = int64_t(fu0) + int64_t(du) * (xe - 1 - xs), endV = int64_t(fv0) + int64_t(dv) * (xe - 1 - xs);
+    while (xe > xs && (endU < 0 || endU > maxU || endV < 0 || endV > maxV)) {
+      --xe;
+      endU -= du;
+      endV -= dv;
+    }
+    if (xs >= xe) continue;
+    SpanArgs args{src, W, H, fu0, fv0, du, dv, tint, radialStart};
     span(out + size_t(y) * size_t(pitch), xs, xe, args);
   }
 }

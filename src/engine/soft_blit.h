@@ -33,6 +33,8 @@ class Picture {
   // The level to sample when one pixel on screen covers `texelsPerPixel` texels.
   const Level& LevelFor(float texelsPerPixel) const;
   const Level& Base() const { return levels_[0]; }
+  // The part with any ink, in texture coordinates (0..1): drawing skips the rest.
+  float inkU0 = 0, inkV0 = 0, inkU1 = 1, inkV1 = 1;
 
  private:
   mutable std::vector<Level> levels_;
