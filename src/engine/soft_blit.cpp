@@ -47,30 +47,54 @@ Picture::Level Halve(const Picture::Level& s) {
 }  // namespace
 
 std::unique_ptr<Picture> Picture::FromSurface(SDL_Surface* s) {
-  if (!s) return nullptr;
-  SDL_Surface* c = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
-  if (!c) return nullptr;
+  if (!s || s->w <= 0 || s->h <= 0) return nullptr;
   auto p = std::make_unique<Picture>();
   Level l;
-  l.w = c->w;
-  l.h = c->h;
+  l.w = s->w;
+  l.h = s->h;
   l.px.resize(size_t(l.w) * size_t(l.h));
-  SDL_LockSurface(c);
-  for (int y = 0; y < l.h; ++y)
-    std::memcpy(&l.px[size_t(y) * size_t(l.w)], static_cast<const uint8_t*>(c->pixels) + y * c->pitch,
-                size_t(l.w) * 4);
-  SDL_UnlockSurface(c);
-  SDL_FreeSurface(c);
+  SDL_LockSurface(s);
+  if (s->format->format == SDL_PIXELFORMAT_INDEX8 && s->format->palette) {
+    // Our art is mostly palette PNGs: a table lookup is several times faster
+    // than the general conversion.
+    uint32_t lut[256] = {};
+    const SDL_Palette* pal = s->format->palette;
+    for (int i = 0; i < pal->ncolors && i < 256; ++i) {
+      const SDL_Color& c = pal->colors[i];
+      lut[i] = uint32_t(c.a) << 24 | uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b;
+    }
+    Uint32 key = 0;
+    if (SDL_GetColorKey(s, &key) == 0 && key < 256) lut[key] = 0;
+    for (int y = 0; y < l.h; ++y) {
+      const uint8_t* row = static_cast<const uint8_t*>(s->pixels) + y * s->pitch;
+      uint32_t* out = &l.px[size_t(y) * size_t(l.w)];
+      for (int x = 0; x < l.w; ++x) out[x] = lut[row[x]];
+    }
+    SDL_UnlockSurface(s);
+  } else {
+    SDL_UnlockSurface(s);
+    SDL_Surface* c = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+    if (!c) return nullptr;
+    SDL_LockSurface(c);
+    for (int y = 0; y < l.h; ++y)
+      std::memcpy(&l.px[size_t(y) * size_t(l.w)], static_cast<const uint8_t*>(c->pixels) + y * c->pitch,
+                  size_t(l.w) * 4);
+    SDL_UnlockSurface(c);
+    SDL_FreeSurface(c);
+  }
   if (l.w <= 0 || l.h <= 0) return nullptr;
   int x0 = l.w, y0 = l.h, x1 = -1, y1 = -1;
-  for (int y = 0; y < l.h; ++y)
-    for (int x = 0; x < l.w; ++x)
-      if (l.px[size_t(y) * size_t(l.w) + size_t(x)] >> 24) {
-        x0 = std::min(x0, x);
-        x1 = std::max(x1, x);
-        y0 = std::min(y0, y);
-        y1 = std::max(y1, y);
-      }
+  for (int y = 0; y < l.h; ++y) {
+    const uint32_t* row = &l.px[size_t(y) * size_t(l.w)];
+    int a = 0, b = l.w - 1;
+    while (a < l.w && !(row[a] >> 24)) ++a;
+    if (a == l.w) continue;
+    while (b > a && !(row[b] >> 24)) --b;
+    x0 = std::min(x0, a);
+    x1 = std::max(x1, b);
+    y0 = std::min(y0, y);
+    y1 = std::max(y1, y);
+  }
   if (x1 >= 0) {
     p->inkU0 = float(x0) / float(l.w);
     p->inkU1 = float(x1 + 1) / float(l.w);

@@ -327,3 +327,54 @@ TEST(PresentDraw, LargeTurnedPicturesDrawWhole) {
   EXPECT_EQ(c.At(-300, 100), kRed);
   EXPECT_EQ(c.At(300, 100), kBlue);
 }
+
+TEST(PresentDraw, PalettePicturesKeepColoursAndTransparency) {
+  for (bool direct : {true, false}) {
+    SoftCanvas c(direct);
+    ASSERT_TRUE(c.ok());
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 4, 1, 8, SDL_PIXELFORMAT_INDEX8);
+    ASSERT_NE(s, nullptr);
+    const SDL_Color cols[3] = {{255, 0, 0, 255}, {0, 0, 255, 255}, {0, 255, 0, 255}};
+    SDL_SetPaletteColors(s->format->palette, cols, 0, 3);
+    SDL_SetColorKey(s, SDL_TRUE, 2);  // green is the see-through index
+    auto* px = static_cast<uint8_t*>(s->pixels);
+    px[0] = 0;
+    px[1] = 1;
+    px[2] = 2;
+    px[3] = 0;
+    c.r().textures().Adopt("test/palette.png", s);
+    SDL_FreeSurface(s);
+    c.r().Clear({0, 0, 0, 1});
+    c.r().Image({"test/palette.png"}, {0, 0}, {400, 100}, kWhiteC);
+    std::string mode = direct ? "direct" : "sdl";
+    EXPECT_EQ(c.At(-150, 0), kRed) << mode;
+    EXPECT_EQ(c.At(-50, 0), kBlue) << mode;
+    EXPECT_EQ(c.At(50, 0), kBlack) << mode << ": the colour key shows what lies below";
+    EXPECT_EQ(c.At(150, 0), kRed) << mode;
+  }
+}
+
+TEST(PresentDraw, BothDrawingPathsAgree) {
+  // The offscreen canvas blits pictures itself; a window goes through SDL.
+  // The same calls must give the same picture, edges aside.
+  SoftCanvas a(true), b(false);
+  ASSERT_TRUE(a.ok() && b.ok());
+  for (SoftCanvas* c : {&a, &b}) {
+    c->MakeTexture("test/red.png", {255, 0, 0, 255});
+    c->MakeTexture("test/blue.png", {0, 0, 255, 160});
+    c->r().Clear({0, 0, 0, 1});
+    c->r().SetTransform(eng::Affine::TRS({-200, 300}, 33, {1.5f, 0.8f}));
+    c->r().Image({"test/red.png"}, {0, 0}, {200, 120}, eng::Color{1, 1, 1, 0.8f});
+    c->r().SetTransform(eng::Affine::TRS({150, -200}, 180, {1, 1}));
+    c->r().Image({"test/blue.png"}, {10, 0}, {300, 300}, eng::Color{0.5f, 1, 1, 1});
+    c->r().SetTransform({});
+    c->r().ImageRadial({"test/red.png"}, {0, -600}, {300, 300}, kWhiteC, 0.3f);
+  }
+  int differ = 0, n = 0;
+  for (float y = -900; y <= 900; y += 9)
+    for (float x = -520; x <= 520; x += 9, ++n) {
+      Rgb p = a.At(x, y), q = b.At(x, y);
+      if (std::abs(p.r - q.r) > 3 || std::abs(p.g - q.g) > 3 || std::abs(p.b - q.b) > 3) ++differ;
+    }
+  EXPECT_LT(differ, n / 100) << differ << " of " << n << " samples differ";
+}
