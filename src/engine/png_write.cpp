@@ -50,10 +50,11 @@ class BitWriter {
   void Bits(uint32_t v, int n) {
     acc_ |= uint64_t(v) << count_;
     count_ += n;
-    while (count_ >= 8) {
-      out_.push_back(uint8_t(acc_));
-      acc_ >>= 8;
-      count_ -= 8;
+    if (count_ >= 32) {
+      uint8_t b[4] = {uint8_t(acc_), uint8_t(acc_ >> 8), uint8_t(acc_ >> 16), uint8_t(acc_ >> 24)};
+      out_.insert(out_.end(), b, b + 4);
+      acc_ >>= 32;
+      count_ -= 32;
     }
   }
   // A Huffman code, sent most significant bit first.
@@ -63,7 +64,11 @@ class BitWriter {
     Bits(r, n);
   }
   void Flush() {
-    if (count_ > 0) out_.push_back(uint8_t(acc_));
+    while (count_ > 0) {
+      out_.push_back(uint8_t(acc_));
+      acc_ >>= 8;
+      count_ -= 8;
+    }
     acc_ = 0;
     count_ = 0;
   }
@@ -114,7 +119,14 @@ void Deflate(const uint8_t* data, size_t n, std::vector<uint8_t>& out) {
   std::vector<int64_t> head(size_t(1) << kHashBits, -1);
   auto lit = [&](int v) { w.Bits(fc.code[v], fc.len[v]); };
   size_t i = 0;
+  int misses = 0;  // literals in a row: long runs of them skip the search more and more
   while (i < n) {
+    if (misses >= 32 && (misses & ((misses >> 5) > 3 ? 3 : (misses >> 5))) != 0) {
+      lit(data[i]);
+      ++i;
+      ++misses;
+      continue;
+    }
     int best = 0;
     size_t dist = 0;
     if (i + 4 <= n) {
@@ -136,8 +148,10 @@ void Deflate(const uint8_t* data, size_t n, std::vector<uint8_t>& out) {
     if (best < 3) {
       lit(data[i]);
       ++i;
+      ++misses;
       continue;
     }
+    misses = 0;
     int lc = 28;
     while (kLenBase[lc] > best) --lc;
     lit(257 + lc);

@@ -23,21 +23,32 @@ Picture::Level Halve(const Picture::Level& s) {
   d.px.resize(size_t(d.w) * size_t(d.h));
   for (int y = 0; y < d.h; ++y) {
     for (int x = 0; x < d.w; ++x) {
-      // Average with colours weighted by alpha, so transparent texels do not
-      // darken the edges of what is left.
-      uint32_t sa = 0, sr = 0, sg = 0, sb = 0;
+      uint32_t q[4];
       for (int k = 0; k < 4; ++k) {
         int sx = std::min(s.w - 1, x * 2 + (k & 1)), sy = std::min(s.h - 1, y * 2 + (k >> 1));
-        uint32_t p = s.px[size_t(sy) * size_t(s.w) + size_t(sx)];
-        uint32_t a = p >> 24;
-        sa += a;
-        sr += ((p >> 16) & 255) * a;
-        sg += ((p >> 8) & 255) * a;
-        sb += (p & 255) * a;
+        q[k] = s.px[size_t(sy) * size_t(s.w) + size_t(sx)];
       }
       uint32_t out = 0;
-      if (sa > 0)
-        out = ((sa / 4) << 24) | ((sr / sa) << 16) | ((sg / sa) << 8) | (sb / sa);
+      if ((q[0] & q[1] & q[2] & q[3]) >> 24 == 255) {  // opaque: a plain average
+        uint32_t rb = 0, g = 0;
+        for (uint32_t p : q) {
+          rb += p & 0xFF00FFu;
+          g += p & 0x00FF00u;
+        }
+        out = 0xFF000000u | ((rb >> 2) & 0xFF00FFu) | ((g >> 2) & 0x00FF00u);
+      } else {
+        // Colours weighted by alpha, so transparent texels do not darken the
+        // edges of what is left.
+        uint32_t sa = 0, sr = 0, sg = 0, sb = 0;
+        for (uint32_t p : q) {
+          uint32_t a = p >> 24;
+          sa += a;
+          sr += ((p >> 16) & 255) * a;
+          sg += ((p >> 8) & 255) * a;
+          sb += (p & 255) * a;
+        }
+        if (sa > 0) out = ((sa / 4) << 24) | ((sr / sa) << 16) | ((sg / sa) << 8) | (sb / sa);
+      }
       d.px[size_t(y) * size_t(d.w) + size_t(x)] = out;
     }
   }

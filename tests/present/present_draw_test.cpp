@@ -378,3 +378,22 @@ TEST(PresentDraw, BothDrawingPathsAgree) {
     }
   EXPECT_LT(differ, n / 100) << differ << " of " << n << " samples differ";
 }
+
+TEST(PresentDraw, BigPicturesDrawnSmallKeepTheirLayout) {
+  // Drawn at an eighth of its size, the picture is sampled from a smaller copy.
+  SoftCanvas c;
+  ASSERT_TRUE(c.ok());
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 512, 512, 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Rect left{0, 0, 256, 512}, right{256, 0, 256, 512}, hole{0, 0, 64, 64};
+  SDL_FillRect(s, &left, SDL_MapRGBA(s->format, 255, 0, 0, 255));
+  SDL_FillRect(s, &right, SDL_MapRGBA(s->format, 0, 0, 255, 255));
+  SDL_FillRect(s, &hole, SDL_MapRGBA(s->format, 0, 0, 0, 0));  // see-through top-left corner
+  c.r().textures().Adopt("test/halves.png", s);
+  SDL_FreeSurface(s);
+  c.r().Clear({0, 0, 0, 1});
+  c.r().Image({"test/halves.png"}, {0, 0}, {64, 64}, kWhiteC);
+  EXPECT_EQ(c.At(-16, -16), kRed);
+  EXPECT_EQ(c.At(16, 16), kBlue);
+  EXPECT_EQ(c.At(-30, 30), kBlack);
+  EXPECT_EQ(c.At(-16, 20), kRed) << "no dark fringe next to the see-through corner";
+}
