@@ -441,12 +441,13 @@ eng::Routine PlayerController::CoolTime(std::string name) {
   SetCoolFill(grab, 1);
   for (;;) {
     const float f = CoolFill(grab);
-    if (f <= 0 || T <= 0) break;
+    // A negative length would never run down; no length at all is one step.
+    if (f <= 0 || T < 0) break;
     const bool blue = blueDuration != 0;
     float shown = f * T;
     if (blue) shown /= GameConsts::RateOfBuffCoolTime;
     if (label) label->SetText(OneDecimal(shown));
-    float dec = kStep / T;
+    float dec = T > 0 ? kStep / T : 1.0f;
     if (blue) dec *= GameConsts::RateOfBuffCoolTime;
     SetCoolFill(grab, f - dec);
     co_await eng::NextStep();

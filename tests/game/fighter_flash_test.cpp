@@ -207,3 +207,57 @@ TEST_F(FighterFlash, CooldownLabelFormat) {
     EXPECT_EQ(ui1.flashText->Value(), c.label) << c.coolTime;
   }
 }
+
+// A cooldown of no length still takes its one physics step, showing "0.0".
+TEST_F(FighterFlash, ZeroLengthCooldownLastsOneStep) {
+  StartMatch();
+  Body(p2)->SetEnabled(false);
+  struct Case {
+    const char* what;
+    std::function<void()> fire;
+    std::function<bool()> ready;
+    eng::Image* timer;
+    eng::Text* text;
+  };
+  p1->flashCoolTime = 0;
+  p1->grabCoolTime = 0;
+  const std::vector<Case> cases = {
+      {"flash", [&] { p1->OnFlash(); }, [&] { return FA::FlashEnable(*p1); }, ui1.flashTimer,
+       ui1.flashText},
+      {"hook", [&] { p1->OnGrab(); }, [&] { return FA::GrabEnable(*p1); }, ui1.grabTimer,
+       ui1.grabText},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(Until([&] { return p1->PlayerState == ZorboState::Idle; }, 60));
+    c.fire();
+    EXPECT_FALSE(c.ready());
+    EXPECT_EQ(c.text->Value(), "0.0");
+    EXPECT_TRUE(c.text->node()->ActiveSelf());
+    EXPECT_EQ(c.timer->FillAmount(), 0);
+    Steps(1);
+    EXPECT_TRUE(c.ready());
+    EXPECT_FALSE(c.text->node()->ActiveSelf());
+  }
+}
+
+// With the time scale at 0 no physics steps run: cooldowns and buffs hold.
+TEST_F(FighterFlash, PauseHoldsCooldownsAndBuffs) {
+  StartMatch();
+  p1->OnFlash();
+  eng::Node* b = e.Instantiate(RedBuffTemplate(), {0, 0, 0});
+  p1->GrabObject(b->Child(0));
+  const float fill = ui1.flashTimer->FillAmount();
+  const float red = p1->RedDuration();
+  const std::string label = ui1.flashText->Value();
+  e.SetTimeScale(0);
+  Frames(120);
+  EXPECT_EQ(ui1.flashTimer->FillAmount(), fill);
+  EXPECT_EQ(ui1.flashText->Value(), label);
+  EXPECT_EQ(p1->RedDuration(), red);
+  EXPECT_FALSE(FA::FlashEnable(*p1));
+  e.SetTimeScale(1);
+  Steps(1);
+  EXPECT_NEAR(fill - ui1.flashTimer->FillAmount(), 0.02f / tuning.flashCoolTime, 1e-5);
+  EXPECT_NEAR(red - p1->RedDuration(), 0.02f, 1e-5);
+}

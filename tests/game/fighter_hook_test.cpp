@@ -381,3 +381,42 @@ TEST_F(FighterHook, DeathDuringTheOwnFlightIsNotUndone) {
   EXPECT_TRUE(AnimBool(p2, "Dead"));
   ASSERT_TRUE(Until([&] { return p2->PlayerState == ZorboState::Respawn; }, 300));
 }
+
+// A taken-over buff time replaces the own one and its countdown runs beside the
+// one already running, so the buff runs down twice as fast.
+TEST_F(FighterHook, PullAddsACountdownBesideTheOwnOne) {
+  StartMatch();
+  eng::Node* buff = e.Instantiate(BlueBuffTemplate(), {0, 0, 0});
+  p1->GrabObject(buff->Child(0));
+  ASSERT_EQ(p1->RunningRoutines("GetBuff"), 1);
+  FA::Blue(*p1) = 8;
+  FA::Blue(*p2) = 3;
+  ClearTrace();
+  FireAndPlace(p1, p2, kFirstStepCatch);
+  ASSERT_TRUE(Until([&] { return !Events({"\"name\":\"OnDead\""}).empty(); }, 10));
+  EXPECT_NEAR(p1->BlueDuration(), 3 - 0.02f, 1e-5);
+  EXPECT_EQ(p1->RunningRoutines("GetBuff"), 2);
+  const float d0 = p1->BlueDuration();
+  Steps(10);
+  EXPECT_NEAR(d0 - p1->BlueDuration(), 10 * 2 * 0.02f, 1e-4);
+}
+
+// The hand takes a minion whatever the fighter is doing and whether or not
+// the match still runs.
+TEST_F(FighterHook, MinionTakenWhateverTheStateAndTheMatch) {
+  StartMatch();
+  p1->OnGameEnd();
+  for (ZorboState s : {ZorboState::Idle, ZorboState::Respawn, ZorboState::Struggle,
+                       ZorboState::Dead}) {
+    SCOPED_TRACE(ToString(s));
+    rec->got.clear();
+    p1->PlayerState = s;
+    eng::Node* m = e.Instantiate(MinionTemplates()[1], {1, -2, 0});
+    p1->GrabObject(m->Child(0));
+    ASSERT_EQ(rec->got.size(), 1u);
+    EXPECT_EQ(rec->got[0].name, "GetMinion");
+    EXPECT_EQ(std::get<eng::ValueAt>(rec->got[0].arg).value, 0);
+    EXPECT_EQ(p1->PlayerState, ZorboState::Idle);
+    EXPECT_TRUE(m->IsDestroyed());
+  }
+}

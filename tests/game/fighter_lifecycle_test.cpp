@@ -183,3 +183,21 @@ TEST_F(FighterLifecycle, StateEventsNameThePivot) {
   StartMatch();
   EXPECT_EQ(Events({"\"ev\":\"state\"", "\"obj\":\"Player2\"", "\"state\":\"Idle\""}).size(), 1u);
 }
+
+// Only number 1 is the near side: any other number respawns at 180 degrees,
+// swings its aim around 180 and walks without a clamp.
+TEST_F(FighterLifecycle, AnyNumberButOneStandsOnTheFarSide) {
+  p2->PlayerNumber = 3;
+  p2->node()->SetLocalRotation(90);
+  p2->Initiate(SkinTemplate(SkinList::Basic));
+  ASSERT_TRUE(Until([&] { return AnimBool(p2, "Respawn"); }, 3));
+  EXPECT_FLOAT_EQ(p2->node()->LocalRotation(), 180);
+  EXPECT_NEAR(Angle180(p2->GrabPointer->Rotation() - 180), 40, 1e-3);
+  ASSERT_TRUE(Until([&] { return p2->PlayerState == ZorboState::Idle; }));
+  p2->ButtonEnter("right");
+  Frames(1);
+  const float a0 = p2->node()->LocalRotation();
+  Steps(100);
+  EXPECT_NEAR(p2->node()->LocalRotation() - a0, 100 * tuning.rotateVelocity * 0.02f, 1e-2);
+  EXPECT_GT(p2->node()->LocalRotation(), 180 + tuning.clampAngle + 1);
+}

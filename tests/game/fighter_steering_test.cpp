@@ -158,3 +158,19 @@ TEST_F(FighterSteering, KeyboardIsShutOutsideIdleAndAfterTheGame) {
   EXPECT_EQ(p1->PlayerState, ZorboState::Idle);
   EXPECT_TRUE(FA::GrabEnable(*p1));
 }
+
+// A continue while the aim swings starts a second swing beside the first;
+// only the struggle stops them, both at once.
+TEST_F(FighterSteering, ContinueStartsASecondSwingBesideTheRunningOne) {
+  StartMatch();
+  Steps(7);
+  ASSERT_EQ(p1->RunningRoutines("TictocPointer"), 1);
+  p1->OnContinue();
+  ASSERT_TRUE(Until([&] { return AnimBool(p1, "Respawn"); }, 5));
+  EXPECT_EQ(p1->RunningRoutines("TictocPointer"), 2);
+  Steps(61);
+  EXPECT_EQ(p1->RunningRoutines("TictocPointer"), 2);
+  e.SendUpward(p1->Zorboquix, "OnStruggle");
+  ASSERT_TRUE(Until([&] { return !p1->GrabPointer->ActiveSelf(); }, 5));
+  EXPECT_EQ(p1->RunningRoutines("TictocPointer"), 0);
+}
