@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -220,6 +221,7 @@ TEST(PresentAudio, ShippedSoundsMatchTheManifest) {
 TEST(PresentAudio, EachSourceVolumeReachesOnlyItsChannels) {
   const std::string clip = "sounds/voice/en/00_welcome.ogg";
   if (eng::audio::FileLength(eng::AssetPath(clip)) <= 0) GTEST_SKIP() << "no voice clip";
+  setenv("SDL_AUDIODRIVER", "dummy", 0);  // a device that always opens, heard by nobody
   eng::SetLogQuiet(true);
   bool open = eng::audio::Open();
   eng::SetLogQuiet(false);
