@@ -146,6 +146,48 @@ TEST(AdsManager, InterstitialShownWhenOneHasLoaded) {
   EXPECT_TRUE(Logged("fail ShowInterstitialAd"));
 }
 
+namespace {
+// The ad events and log lines since the last clear, in order ("ad kind action"
+// or "log text").
+std::vector<std::string> AdTrail() {
+  std::vector<std::string> out;
+  for (const std::string& l : eng::Trace::Captured()) {
+    std::string ev = Field(l, "ev");
+    if (ev == "ad") out.push_back("ad " + Field(l, "kind") + " " + Field(l, "action"));
+    if (ev == "log") out.push_back("log " + Field(l, "text"));
+  }
+  return out;
+}
+using Trail = std::vector<std::string>;
+}  // namespace
+
+// Each ask requests the next ad before it tests readiness, shown or not.
+TEST(AdsManager, EveryAskRequestsAnAdBeforeTheReadyTest) {
+  {
+    AdFixture f(true);
+    ASSERT_TRUE(f.RunUntil([] {
+      return plat::AdService::IsInterstitialReady() && plat::AdService::IsRewardedReady();
+    }));
+    eng::Trace::Captured().clear();
+    GameManager::Instance().ShowInterstitial();
+    EXPECT_EQ(AdTrail(), (Trail{"ad interstitial request", "ad interstitial show"}));
+    ASSERT_TRUE(f.Press("AdClose"));
+    f.Frame();
+    eng::Trace::Captured().clear();
+    f.ads->OnReward();
+    EXPECT_EQ(AdTrail(), (Trail{"ad rewarded request", "ad rewarded show"}));
+  }
+  {
+    AdFixture f(false);
+    for (int i = 0; i < 120; ++i) f.Frame();
+    eng::Trace::Captured().clear();
+    GameManager::Instance().ShowInterstitial();
+    f.ads->OnReward();
+    EXPECT_EQ(AdTrail(), (Trail{"ad interstitial request", "log fail ShowInterstitialAd",
+                                "ad rewarded request", "log fail reaward"}));
+  }
+}
+
 TEST(AdsManager, DisabledManagerHearsNoRewardEvents) {
   AdFixture f(true);
   f.ads->SetEnabled(false);

@@ -119,6 +119,23 @@ TEST(SoundManagerPlay, MusicRestartsFromTheBeginning) {
   EXPECT_EQ(sm.SfxSource->OneShotsStarted(), 0);
 }
 
+// A one-second track without looping shows where playback stands: it plays
+// for a second after each start and then stops.
+TEST(SoundManagerPlay, MusicPlayedAgainRunsAFullTrackFromThatMoment) {
+  SoundFixture f;
+  SoundManager& sm = *f.sm;
+  sm.Bgms[0].length = 1.0;
+  sm.BgmSource->loop = false;
+  sm.PlayBgm(Bgm::KingOfZorboquix);
+  for (int i = 0; i < 45; ++i) f.e.RunFrame();  // 0.75 s into the track
+  ASSERT_TRUE(sm.BgmSource->IsPlaying());
+  sm.PlayBgm(Bgm::KingOfZorboquix);
+  for (int i = 0; i < 45; ++i) f.e.RunFrame();  // 1.5 s after the first start
+  EXPECT_TRUE(sm.BgmSource->IsPlaying()) << "started again from the beginning";
+  for (int i = 0; i < 20; ++i) f.e.RunFrame();  // past the end of the second start
+  EXPECT_FALSE(sm.BgmSource->IsPlaying());
+}
+
 TEST(SoundManagerPlay, AnnouncerSpeaksTheProfileLanguage) {
   SoundFixture f;
   SoundManager& sm = *f.sm;
@@ -170,6 +187,21 @@ TEST(SoundManagerSwitches, MusicOffAndOnDoesNotRestart) {
   EXPECT_TRUE(sm.BgmSource->IsPlaying());
   EXPECT_EQ(sm.BgmSource->volume, 1.0f);
   EXPECT_TRUE(Events("bgm").empty()) << "the switch starts nothing";
+}
+
+TEST(SoundManagerSwitches, MusicSwitchedOnAgainEndsWhereTheTrackEnds) {
+  SoundFixture f;
+  SoundManager& sm = *f.sm;
+  sm.Bgms[0].length = 1.0;  // one second, no looping: the end shows a restart
+  sm.BgmSource->loop = false;
+  sm.PlayBgm(Bgm::KingOfZorboquix);
+  for (int i = 0; i < 20; ++i) f.e.RunFrame();
+  sm.SetBgmOn(false);
+  for (int i = 0; i < 20; ++i) f.e.RunFrame();
+  sm.SetBgmOn(true);
+  EXPECT_TRUE(sm.BgmSource->IsPlaying()) << "heard again where it has reached";
+  for (int i = 0; i < 25; ++i) f.e.RunFrame();  // 65 frames: past the track's end
+  EXPECT_FALSE(sm.BgmSource->IsPlaying()) << "the switch did not start it again";
 }
 
 TEST(SoundManagerInstance, NoneWithoutASoundObject) {
