@@ -45,11 +45,21 @@ float Cross(Vec2 o, Vec2 a, Vec2 b) { return (a.x - o.x) * (b.y - o.y) - (a.y - 
 
 // Segments for a circle of that radius in pixels: smooth but cheap.
 int CircleSegments(float pixelRadius) {
-  return std::clamp(int(pixelRadius * 0.6f), 12, 96);
+  return int(std::clamp(pixelRadius * 0.6f, 12.0f, 96.0f));
 }
 
 SDL_Vertex V(Vec2 p, SDL_Color c, float u = 0, float v = 0) {
   return SDL_Vertex{{p.x, p.y}, c, {u, v}};
+}
+
+// Pixel positions we hand to SDL: finite and not absurdly far off the canvas
+// (SDL turns them into ints; a picture ten million pixels wide is a broken
+// transform, not a drawing).
+bool Sane(Vec2 p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::fabs(p.x) < 1e7f && std::fabs(p.y) < 1e7f; }
+bool Sane(const std::vector<SDL_Vertex>& v) {
+  for (const SDL_Vertex& x : v)
+    if (!Sane(Vec2{x.position.x, x.position.y})) return false;
+  return true;
 }
 
 SDL_Vertex Mid(const SDL_Vertex& a, const SDL_Vertex& b) {
@@ -66,6 +76,7 @@ SDL_Vertex Mid(const SDL_Vertex& a, const SDL_Vertex& b) {
 // enough; everything else goes through as it is.
 void Triangles(SDL_Renderer* r, SDL_Texture* t, const std::vector<SDL_Vertex>& v,
                const std::vector<int>* idx, bool software, std::vector<SDL_Vertex>& out) {
+  if (!Sane(v)) return;
   int n = idx ? int(idx->size()) : int(v.size());
   if (!t || !software) {
     SDL_RenderGeometry(r, t, v.data(), int(v.size()), idx ? idx->data() : nullptr, idx ? n : 0);
@@ -85,6 +96,13 @@ void Triangles(SDL_Renderer* r, SDL_Texture* t, const std::vector<SDL_Vertex>& v
     while (!todo.empty()) {
       Tri tr = todo.back();
       todo.pop_back();
+      // Pieces wholly off the canvas are dropped, so a huge picture is cut
+      // only where it shows.
+      float minX = std::min({tr.a.position.x, tr.b.position.x, tr.c.position.x});
+      float maxX = std::max({tr.a.position.x, tr.b.position.x, tr.c.position.x});
+      float minY = std::min({tr.a.position.y, tr.b.position.y, tr.c.position.y});
+      float maxY = std::max({tr.a.position.y, tr.b.position.y, tr.c.position.y});
+      if (maxX < 0 || maxY < 0 || minX > kCanvasWidth || minY > kCanvasHeight) continue;
       double cross = std::fabs(double(tr.b.position.x - tr.a.position.x) * (tr.c.position.y - tr.a.position.y) -
                                double(tr.b.position.y - tr.a.position.y) * (tr.c.position.x - tr.a.position.x));
       if (cross < limit || todo.size() > 4096) {
@@ -203,6 +221,7 @@ void SdlRenderer::Quad(SDL_Texture* t, Vec2 p0, Vec2 p1, Vec2 p2, Vec2 p3, SDL_C
   SDL_Renderer* r = r_;
   std::vector<SDL_Vertex>& verts = verts_;
   std::vector<int>& idx = indices_;
+  if (!Sane(p0) || !Sane(p1) || !Sane(p2) || !Sane(p3)) return;
   // p0 top-left, p1 top-right, p2 bottom-left, p3 bottom-right, in pixel layout.
   constexpr float eps = 0.01f;
   bool axisAligned = std::fabs(p0.y - p1.y) < eps && std::fabs(p0.x - p2.x) < eps;
@@ -327,6 +346,7 @@ void SdlRenderer::FillRect(Vec2 center, Vec2 size, Color c) {
 void SdlRenderer::FillCircle(Vec2 center, float radius, Color c) {
   if (c.a <= 0 || radius <= 0) return;
   float scale = std::sqrt(std::fabs(xf_.a * xf_.d - xf_.b * xf_.c));
+  if (!std::isfinite(radius * scale)) return;
   int n = CircleSegments(radius * scale);
   SDL_Color col = ToSdl(c);
   verts_.clear();
@@ -344,6 +364,7 @@ void SdlRenderer::Ring(Vec2 center, float radius, float width, Color c) {
   if (c.a <= 0 || width <= 0) return;
   float inner = std::max(0.0f, radius - width * 0.5f), outer = radius + width * 0.5f;
   float scale = std::sqrt(std::fabs(xf_.a * xf_.d - xf_.b * xf_.c));
+  if (!std::isfinite(outer * scale)) return;
   int n = CircleSegments(outer * scale);
   SDL_Color col = ToSdl(c);
   verts_.clear();
@@ -455,7 +476,8 @@ void SdlRenderer::Text(const std::string& utf8, Vec2 center, float boxWidth, int
   // Rasterise near the size the text shows at, on a ladder of half octaves, so
   // a scaling animation does not rasterise a new string every frame.
   float scale = std::sqrt(std::fabs(xf_.a * xf_.d - xf_.b * xf_.c));
-  int rung = scale > 0 ? int(std::lround(2 * std::log2(scale))) : 0;
+  if (!std::isfinite(scale)) return;
+  int rung = scale > 0 ? int(std::lround(std::clamp(2 * std::log2(scale), -40.0f, 40.0f))) : 0;
   int rs = std::clamp(int(std::lround(pixelSize * std::pow(2.0f, rung * 0.5f))), 4, 512);
   const TextCache::Entry& e = texts_->Get(utf8, rs, bold, c, align);
   if (!e.texture && !e.pixels) return;

@@ -201,11 +201,14 @@ void DrawPicture(SDL_Surface* dst, const Picture& pic, Vec2 p0, Vec2 p1, Vec2 p2
   Vec2 p3 = p1 + B;
   float minX = std::min({p0.x, p1.x, p2.x, p3.x}), maxX = std::max({p0.x, p1.x, p2.x, p3.x});
   float minY = std::min({p0.y, p1.y, p2.y, p3.y}), maxY = std::max({p0.y, p1.y, p2.y, p3.y});
+  if (!std::isfinite(minX + maxX + minY + maxY)) return;
   const SDL_Rect& clip = dst->clip_rect;
-  int y0 = std::max(clip.y, int(std::floor(minY)));
-  int y1 = std::min(clip.y + clip.h, int(std::ceil(maxY)) + 1);
-  int cx0 = std::max(clip.x, int(std::floor(minX)));
-  int cx1 = std::min(clip.x + clip.w, int(std::ceil(maxX)) + 1);
+  // Clamped as floats first: far-off corners must not overflow the casts.
+  auto cl = [](float v, int lo, int hi) { return std::clamp(v, float(lo) - 1, float(hi) + 1); };
+  int y0 = std::max(clip.y, int(std::floor(cl(minY, clip.y, clip.y + clip.h))));
+  int y1 = std::min(clip.y + clip.h, int(std::ceil(cl(maxY, clip.y, clip.y + clip.h))) + 1);
+  int cx0 = std::max(clip.x, int(std::floor(cl(minX, clip.x, clip.x + clip.w))));
+  int cx1 = std::min(clip.x + clip.w, int(std::ceil(cl(maxX, clip.x, clip.x + clip.w))) + 1);
   if (y0 >= y1 || cx0 >= cx1) return;
 
   // Texture coordinates (0..1) at pixel centres: u = ux * x + uc(y), v likewise.
@@ -238,6 +241,9 @@ void DrawPicture(SDL_Surface* dst, const Picture& pic, Vec2 p0, Vec2 p1, Vec2 p2
     };
     limit(ux, uc, pic.inkU0, pic.inkU1);
     limit(vx, vc, pic.inkV0, pic.inkV1);
+    if (!(lo < hi)) continue;  // empty, or NaN from a picture seen edge-on
+    lo = std::min(lo, float(cx1));
+    hi = std::max(hi, float(cx0));
     int xs = std::max(cx0, int(std::ceil(lo))), xe = std::min(cx1, int(std::ceil(hi)));
     if (xs >= xe) continue;
 

@@ -2,6 +2,7 @@
 // spaces, placeholders, and whole frames (world order, visibility, widgets).
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 #include "canvas_fixture.h"
@@ -396,4 +397,35 @@ TEST(PresentDraw, BigPicturesDrawnSmallKeepTheirLayout) {
   EXPECT_EQ(c.At(16, 16), kBlue);
   EXPECT_EQ(c.At(-30, 30), kBlack);
   EXPECT_EQ(c.At(-16, 20), kRed) << "no dark fringe next to the see-through corner";
+}
+
+TEST(PresentDraw, DegenerateAndHugeTransformsDoNotBreakDrawing) {
+  for (bool direct : {true, false}) {
+    SoftCanvas c(direct);
+    ASSERT_TRUE(c.ok());
+    c.MakeTexture("test/red.png", {255, 0, 0, 255});
+    c.r().Clear({0, 0, 0, 1});
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    const eng::Affine cases[] = {
+        eng::Affine::TRS({0, 0}, 0, {0, 0}),        // scaled to nothing
+        eng::Affine::TRS({0, 0}, 30, {1e-9f, 1}),   // edge-on
+        eng::Affine::TRS({1e30f, 0}, 0, {1, 1}),    // far away
+        eng::Affine::TRS({0, 0}, 10, {1e20f, 1e20f}),
+        eng::Affine::TRS({0, 0}, 10, {5e3f, 5e3f}),  // huge but still a number of pixels
+        eng::Affine{nan, 0, 0, 1, 0, 0},
+        eng::Affine{1, 0, 0, 1, inf, 0},
+    };
+    for (const eng::Affine& a : cases) {
+      c.r().SetTransform(a);
+      c.r().Image({"test/red.png"}, {0, 0}, {100, 100}, kWhiteC);
+      c.r().ImageRadial({"test/red.png"}, {0, 0}, {100, 100}, kWhiteC, 0.4f);
+      c.r().FillRect({0, 0}, {100, 100}, kBlueC);
+      c.r().FillCircle({0, 0}, 50, kBlueC);
+      c.r().Text("x", {0, 0}, 100, 40, kWhiteC, 0, false);
+    }
+    c.r().SetTransform({});
+    c.r().Clear({0, 0, 0, 1});
+    c.r().Image({"test/red.png"}, {0, 0}, {100, 100}, kWhiteC);
+    EXPECT_EQ(c.At(0, 0), kRed) << (direct ? "direct" : "sdl") << ": still drawing afterwards";
+  }
 }
