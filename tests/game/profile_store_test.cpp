@@ -81,6 +81,9 @@ TEST(ProfileStore, FirstStartOnAnEmptyStore) {
     EXPECT_EQ(SavedString(env, "GameLanguage"), lang);
     // The legacy record is only ever read.
     EXPECT_EQ(SavedString(env, "SkinUnlock_v1"), "<absent>");
+    // Gold and best score are written by their changes only, not by loading.
+    EXPECT_FALSE(plat::GuardedPrefs::HasKey("Gold_v1"));
+    EXPECT_FALSE(plat::GuardedPrefs::HasKey("HighScore_v1"));
   }
 }
 
