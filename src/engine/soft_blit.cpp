@@ -221,26 +221,29 @@ void DrawPicture(SDL_Surface* dst, const Picture& pic, Vec2 p0, Vec2 p1, Vec2 p2
   auto* out = static_cast<uint32_t*>(dst->pixels);
 
   const int32_t du = int32_t(double(ux) * W * 65536.0), dv = int32_t(double(vx) * H * 65536.0);
+  const int32_t maxU = W * 65536 - 1, maxV = H * 65536 - 1;
+  const float invDet = 1 / det, dx0 = 0.5f - p0.x;
+  const float invUx = ux != 0 ? 1 / ux : 0, invVx = vx != 0 ? 1 / vx : 0;
+  // Columns where u (or v) lies in [from, to): x * k + c in range.
+  auto limit = [](float k, float invK, float c, float from, float to, float& lo, float& hi) {
+    if (k > 0) {
+      lo = std::max(lo, (from - c) * invK);
+      hi = std::min(hi, (to - c) * invK);
+    } else if (k < 0) {
+      lo = std::max(lo, (to - c) * invK);
+      hi = std::min(hi, (from - c) * invK);
+    } else if (c < from || c >= to) {
+      hi = lo - 1;
+    }
+  };
   for (int y = y0; y < y1; ++y) {
     float dy = float(y) + 0.5f - p0.y;
-    float dx0 = 0.5f - p0.x;
-    float uc = (dx0 * B.y - dy * B.x) / det;
-    float vc = (-dx0 * A.y + dy * A.x) / det;
-    float lo = float(cx0), hi = float(cx1);
+    float uc = (dx0 * B.y - dy * B.x) * invDet;
+    float vc = (dy * A.x - dx0 * A.y) * invDet;
     // Columns where u and v lie in the inked part of the picture.
-    auto limit = [&lo, &hi](float k, float c, float from, float to) {
-      if (k > 0) {
-        lo = std::max(lo, (from - c) / k);
-        hi = std::min(hi, (to - c) / k);
-      } else if (k < 0) {
-        lo = std::max(lo, (to - c) / k);
-        hi = std::min(hi, (from - c) / k);
-      } else if (c < from || c >= to) {
-        hi = lo - 1;
-      }
-    };
-    limit(ux, uc, pic.inkU0, pic.inkU1);
-    limit(vx, vc, pic.inkV0, pic.inkV1);
+    float lo = float(cx0), hi = float(cx1);
+    limit(ux, invUx, uc, pic.inkU0, pic.inkU1, lo, hi);
+    limit(vx, invVx, vc, pic.inkV0, pic.inkV1, lo, hi);
     if (!(lo < hi)) continue;  // empty, or NaN from a picture seen edge-on
     lo = std::min(lo, float(cx1));
     hi = std::max(hi, float(cx0));
@@ -251,26 +254,21 @@ void DrawPicture(SDL_Surface* dst, const Picture& pic, Vec2 p0, Vec2 p1, Vec2 p2
     // line, so when both ends of the run are inside the picture every texel
     // between is too: rounding at the ends trims the run instead of clamping
     // every texel.
-    const int32_t maxU = W * 65536 - 1, maxV = H * 65536 - 1;
-    auto fuAt = [&](int x) { return int64_t(std::floor((double(ux) * x + uc) * W * 65536.0)); };
-    auto fvAt = [&](int x) { return int64_t(std::floor((double(vx) * x + vc) * H * 65536.0)); };
-    auto inside = [&](int x) {
-      int64_t a = fuAt(x), b = fvAt(x);
-      return a >= 0 && a <= maxU && b >= 0 && b <= maxV;
-    };
-    while (xs < xe && !inside(xs)) ++xs;
-    while (xe > xs && !inside(xe - 1)) --xe;
-    if (xs >= xe) continue;
-    int32_t fu0 = int32_t(fuAt(xs)), fv0 = int32_t(fvAt(xs));
-    // The stepped end must agree with the computed one; the steps are rounded.
-    int64_t endU = int64_t(fu0) + int64_t(du) * (xe - 1 - xs), endV = int64_t(fv0) + int64_t(dv) * (xe - 1 - xs);
+    int64_t fu0 = int64_t(std::floor((double(ux) * xs + uc) * W * 65536.0));
+    int64_t fv0 = int64_t(std::floor((double(vx) * xs + vc) * H * 65536.0));
+    while (xs < xe && (fu0 < 0 || fu0 > maxU || fv0 < 0 || fv0 > maxV)) {
+      ++xs;
+      fu0 += du;
+      fv0 += dv;
+    }
+    int64_t endU = fu0 + int64_t(du) * (xe - 1 - xs), endV = fv0 + int64_t(dv) * (xe - 1 - xs);
     while (xe > xs && (endU < 0 || endU > maxU || endV < 0 || endV > maxV)) {
       --xe;
       endU -= du;
       endV -= dv;
     }
     if (xs >= xe) continue;
-    SpanArgs args{src, W, H, fu0, fv0, du, dv, tint, radialStart};
+    SpanArgs args{src, W, H, int32_t(fu0), int32_t(fv0), du, dv, tint, radialStart};
     span(out + size_t(y) * size_t(pitch), xs, xe, args);
   }
 }
