@@ -37,6 +37,7 @@ void TraceAd(Kind k, const char* action) {
 
 struct Slot {
   bool loading = false, ready = false;
+  bool queued = false;  // asked for while one was ready: loads once that one is shown
   double remaining = 0;
 };
 
@@ -77,11 +78,29 @@ Card* LiveCard() {
   return &*s.card;
 }
 
-void RequestLoad(Slot& slot, Kind k) {
-  TraceAd(k, "request");
-  if (slot.ready || slot.loading) return;  // one ad at a time per kind
+void StartLoad(Slot& slot) {
   slot.loading = true;
   slot.remaining = kLoadSeconds;
+}
+
+void RequestLoad(Slot& slot, Kind k) {
+  TraceAd(k, "request");
+  if (slot.loading) return;  // one load at a time per kind
+  if (slot.ready) {
+    // The ready one will be shown first; the request prepares the next.
+    slot.queued = true;
+    return;
+  }
+  StartLoad(slot);
+}
+
+// The ready ad is used up; a request made meanwhile starts its load now.
+void Consume(Slot& slot) {
+  slot.ready = false;
+  if (slot.queued) {
+    slot.queued = false;
+    StartLoad(slot);
+  }
 }
 
 // Advances a load; true when it has just ended (filled or not).
@@ -225,7 +244,7 @@ bool AdService::IsInterstitialReady() { return S().interstitial.ready; }
 void AdService::ShowInterstitial() {
   Service& s = S();
   if (!s.interstitial.ready || LiveCard()) return;
-  s.interstitial.ready = false;
+  Consume(s.interstitial);
   ShowCard(Kind::Interstitial, nullptr);
 }
 
@@ -236,7 +255,7 @@ bool AdService::IsRewardedReady() { return S().rewarded.ready; }
 void AdService::ShowRewarded() {
   Service& s = S();
   if (!s.rewarded.ready || LiveCard()) return;
-  s.rewarded.ready = false;
+  Consume(s.rewarded);
   ShowCard(Kind::Rewarded, nullptr);
 }
 

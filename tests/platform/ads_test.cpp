@@ -85,6 +85,28 @@ TEST_F(PlatformAds, LoadsTakeOneSecondOfUnscaledTime) {
   EXPECT_TRUE(plat::AdService::IsInterstitialReady());
 }
 
+// Each ask requests the next ad before showing the ready one, so the request
+// made while an ad is ready must load once that ad has been shown.
+TEST_F(PlatformAds, RequestWhileReadyPreparesTheNextOne) {
+  for (bool rewarded : {false, true}) {
+    SCOPED_TRACE(rewarded ? "rewarded" : "interstitial");
+    auto load = rewarded ? plat::AdService::LoadRewarded : plat::AdService::LoadInterstitial;
+    auto ready = rewarded ? plat::AdService::IsRewardedReady : plat::AdService::IsInterstitialReady;
+    auto show = rewarded ? plat::AdService::ShowRewarded : plat::AdService::ShowInterstitial;
+    load();
+    Frames(kSecond);
+    ASSERT_TRUE(ready());
+    load();  // the ask: request, then show the ready one
+    show();
+    ASSERT_TRUE(plat::AdService::IsShowing());
+    EXPECT_FALSE(ready());
+    Frames(kSecond);
+    EXPECT_TRUE(ready()) << "the next ad loads while the card is up";
+    plat::AdService::Reset();
+    plat::AdService::Initialize();
+  }
+}
+
 TEST_F(PlatformAds, NothingShowsWhenNoAdIsReady) {
   plat::AdService::ShowInterstitial();
   plat::AdService::ShowRewarded();
