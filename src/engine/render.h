@@ -78,8 +78,9 @@ class Renderer {
   virtual void Ring(Vec2 center, float radius, float width, Color c) = 0;
   virtual void FillPolygon(const Vec2* pts, int n, Color c) = 0;
   virtual void Line(Vec2 a, Vec2 b, float width, Color c) = 0;
-  // Text laid out in the current space; size in canvas pixels; align -1 left,
-  // 0 centre, 1 right; box is the width the alignment refers to.
+  // Text laid out in the current space; pixelSize and boxWidth are in that
+  // space's units (canvas pixels for widgets); align -1 left, 0 centre,
+  // 1 right; box is the width the alignment refers to.
   virtual void Text(const std::string& utf8, Vec2 center, float boxWidth, int pixelSize,
                     Color c, int align, bool bold) = 0;
   // Rectangle with rounded corners (buttons without a picture).
