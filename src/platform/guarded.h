@@ -24,8 +24,9 @@ class GuardedInt {
   GuardedInt& operator=(int32_t v);
   operator int32_t() const { return Get(); }
   int32_t Get() const;
-  GuardedInt& operator+=(int32_t d) { return *this = Get() + d; }
-  GuardedInt& operator-=(int32_t d) { return *this = Get() - d; }
+  // Wraps like the 32-bit register it stands for instead of overflowing.
+  GuardedInt& operator+=(int32_t d) { return *this = int32_t(uint32_t(Get()) + uint32_t(d)); }
+  GuardedInt& operator-=(int32_t d) { return *this = int32_t(uint32_t(Get()) - uint32_t(d)); }
   GuardedInt& operator++() { return *this += 1; }
   GuardedInt& operator--() { return *this -= 1; }
   // Test hook: damage the stored value as an outside editor would.

@@ -55,6 +55,10 @@ TEST_F(PlatformGuarded, IntArithmeticKeepsTheCheck) {
   EXPECT_EQ(g.Get(), 6);
   plat::GuardedInt wrap = std::numeric_limits<int32_t>::max();
   EXPECT_EQ(wrap.Get(), std::numeric_limits<int32_t>::max());
+  wrap += 1;  // wraps like a 32-bit register, no overflow trap
+  EXPECT_EQ(wrap.Get(), std::numeric_limits<int32_t>::min());
+  wrap -= 1;
+  EXPECT_EQ(wrap.Get(), std::numeric_limits<int32_t>::max());
   EXPECT_EQ(NewReports(), 0);
 }
 
