@@ -84,6 +84,17 @@ class SdlWindow : public Window {
         bool full = SDL_GetWindowFlags(win_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
         SDL_SetWindowFullscreen(win_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
       }
+      if (ev.type == SDL_RENDER_DEVICE_RESET && !surface_) {
+        // The GPU lost every texture (a phone coming back from the background):
+        // pictures and strings load again on use, the canvas is made anew.
+        draw_->textures().Clear();
+        draw_->texts().Clear();
+        if (canvas_) SDL_DestroyTexture(canvas_);
+        canvas_ = SDL_CreateTexture(ren_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, kCanvasWidth,
+                                    kCanvasHeight);
+        if (!canvas_) Log(std::string("window: cannot remake the canvas: ") + SDL_GetError());
+        drawn_ = false;
+      }
       if (ev.type == SDL_WINDOWEVENT && ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && win_) {
         SDL_GetWindowSize(win_, &ww, &wh);
         box = Letterbox::Fit(ww, wh);
@@ -93,6 +104,7 @@ class SdlWindow : public Window {
   }
 
   void Draw(Engine& e) override {
+    if (visible_ && !canvas_) return;  // lost with the device and not made again
     if (!visible_) {
       draw_->DrawFrame(e);
       SDL_RenderPresent(ren_);  // a surface renderer: this just runs the queued drawing
