@@ -13,6 +13,7 @@
 #include "engine/input_sdl.h"
 #include "engine/png_write.h"
 #include "engine/render_sdl.h"
+#include "engine/text_cache.h"
 #include "engine/trace.h"
 #include "engine/window.h"
 
