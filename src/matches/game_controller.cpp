@@ -118,11 +118,10 @@ void GameController::ClockDisplay(std::initializer_list<eng::Text*> lastSecondsT
                                   std::initializer_list<eng::Text*> clockTexts,
                                   float lastSecondsAlpha) {
   float t = gameTimer;
-  bool ended = false;
   if (t <= 0) {
     for (eng::Text* x : lastSecondsTexts)
       if (x) x->SetText("0.0");
-    ended = true;
+    OnGameEnd();
   } else if (t <= 10) {
     std::string s = match_fmt::Tenths(t);
     eng::Color c = match_fmt::LastSecondsColor(t, lastSecondsAlpha);
@@ -135,10 +134,10 @@ void GameController::ClockDisplay(std::initializer_list<eng::Text*> lastSecondsT
     for (eng::Text* x : lastSecondsTexts)
       if (x) x->SetText("");
   }
-  std::string clock = match_fmt::Whole(std::clamp(t, 0.0f, 99999.0f));
+  // Read again: the clock text comes after the end of the match has begun.
+  std::string clock = match_fmt::Whole(std::clamp(float(gameTimer), 0.0f, 99999.0f));
   for (eng::Text* x : clockTexts)
     if (x) x->SetText(clock);
-  if (ended) OnGameEnd();
 }
 
 void GameController::PauseKey(eng::Widget* pauseUI) {

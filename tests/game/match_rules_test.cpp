@@ -36,9 +36,15 @@ class RulesController : public GameController {
   using GameController::StreakAnnounce;
   int ended = 0;
   std::vector<int> scores;
+  // What this text showed when the match ended.
+  eng::Text* watched = nullptr;
+  std::string watchedAtEnd = "unset";
 
  protected:
-  void OnGameEnd() override { ++ended; }
+  void OnGameEnd() override {
+    ++ended;
+    if (watched) watchedAtEnd = watched->Value();
+  }
   void GetScore(int p) override { scores.push_back(p); }
 };
 
@@ -240,8 +246,14 @@ TEST(MatchClock, FormatsAndColours) {
     auto* clock1 = f.env.e().CreateNode("C1")->Add<eng::Text>();
     auto* clock2 = f.env.e().CreateNode("C2")->Add<eng::Text>();
     last1->SetText("old");
+    clock1->SetText("old");
+    f.c->watched = clock1;
     f.c->gameTimer = tc.t;
     f.c->ClockDisplay({last1, last2}, {clock1, clock2}, 0.35f);
+    // The end of the match comes first, then the clock text.
+    if (tc.ended) {
+      EXPECT_EQ(f.c->watchedAtEnd, "old");
+    }
     EXPECT_EQ(clock1->Value(), tc.clock);
     EXPECT_EQ(clock2->Value(), tc.clock);
     EXPECT_EQ(last1->Value(), tc.last);
