@@ -18,7 +18,8 @@ const eng::Vec2 kTitlePos{0, 560}, kTitleSize{960, 480};
 const eng::Vec2 kBestCaptionPos{0, 290}, kBestPos{0, 215};
 constexpr int kBestCaptionFont = 40, kBestFont = 88;
 const eng::Vec2 kModeSize{560, 170};
-const eng::Vec2 kPvpPos{0, 20}, kPvcPos{0, -180}, kShopPos{0, -380};
+// The middle of the floor (its emblem) sits behind the first button, not between two.
+const eng::Vec2 kPvpPos{0, 0}, kPvcPos{0, -195}, kShopPos{0, -390};
 constexpr int kModeLabelFont = 50;
 const eng::Vec2 kSmallSize{150, 150};
 constexpr float kSmallRowY = -680;

@@ -81,6 +81,18 @@ struct Seat {
   std::vector<arena::LocalizedTexts::Caption> captions;
 };
 
+// A player's "ready" mark sits where their select button was: it shows only
+// once the skin buttons have gone, or its ends would peek out behind them.
+class ReadyMark : public eng::Component {
+ public:
+  eng::Node* mark = nullptr;
+  eng::Node* buttons = nullptr;
+  void Start() override { Update(); }
+  void Update() override {
+    if (mark && buttons) mark->SetActive(!buttons->ActiveSelf());
+  }
+};
+
 // Buttons reach the controller through its node: the controller is added
 // last, once everything it is wired to exists.
 using Action = void (*)(PVPGameController&);
@@ -137,12 +149,15 @@ void BuildReadySide(eng::Engine& e, eng::Node* readyUi, Seat& s, eng::Node* ctrl
                                         kSeatCaptionFont, s.colour),
                         "플레이어 " + n, "PLAYER " + n});
   s.preview = arena::MakeImage(e, side, s.prefix + "SkinPreview", kPreviewPos, kPreviewSize, "");
-  // Shown once the player has confirmed and the buttons above it are gone.
-  s.captions.push_back({arena::MakeText(e, side, s.prefix + "ReadyMark", kSelectPos, {600, 120}, kReadyFont,
-                                        s.colour),
-                        "준비 완료!", "READY!"});
+  eng::Text* readyMark =
+      arena::MakeText(e, side, s.prefix + "ReadyMark", kSelectPos, {600, 120}, kReadyFont, s.colour);
+  s.captions.push_back({readyMark, "준비 완료!", "READY!"});
   s.skinButtons = arena::MakePanel(e, side, s.prefix + "SBtns", {0, 0}, {0, 0});
   eng::Node* btns = s.skinButtons->node();
+  side->Add<ReadyMark>([&](ReadyMark& m) {
+    m.mark = readyMark->node();
+    m.buttons = btns;
+  });
   bool one = s.number == 1;
   s.prev = arena::MakeButton(e, btns, s.prefix + "Prev", kPrevPos, kArrowSize, "ui/btn_prev.png",
                              Call(ctrl, one ? Action([](PVPGameController& c) { c.ChangeP1Skin("previous"); })

@@ -437,3 +437,28 @@ TEST(MatchPvpScene, RobotsNeverWalkUnderTheButtons) {
       }
     }
 }
+
+TEST(MatchPvpScene, ReadyMarkOnlyOnceConfirmed) {
+  MatchEnv env;
+  RegisterGameScenes();
+  eng::Engine& e = env.e();
+  ASSERT_TRUE(e.LoadSceneNow("PlayerVsPlayer"));
+  env.Frames(1);
+  auto named = [&](const std::string& name) -> eng::Node* {
+    for (const auto& n : e.Nodes())
+      if (n->Name() == name) return n.get();
+    return nullptr;
+  };
+  eng::Node* mark1 = named("P1ReadyMark");
+  eng::Node* mark2 = named("P2ReadyMark");
+  ASSERT_NE(mark1, nullptr);
+  ASSERT_NE(mark2, nullptr);
+  // Not left behind the select buttons, which do not cover a long caption.
+  EXPECT_FALSE(mark1->ActiveSelf());
+  EXPECT_FALSE(mark2->ActiveSelf());
+  ASSERT_TRUE(e.ui().PointerDownOn(7, "P1Select"));
+  e.ui().PointerUpOn(7);
+  env.Frames(1);
+  EXPECT_TRUE(mark1->ActiveSelf());
+  EXPECT_FALSE(mark2->ActiveSelf());
+}
