@@ -1,7 +1,9 @@
 // The SDL window: a phone-shaped window whose 1080x1920 canvas is drawn into a
 // target texture and letterboxed into whatever size the window has. Hidden mode
 // draws with the software renderer straight into a canvas-sized surface, so
-// screenshots work without any display.
+// screenshots work without any display. A window without a GPU draws the same
+// way into a surface and presents it as one texture: SDL's software renderer
+// is many times slower on turned and scaled pictures than our blitter.
 #include <SDL.h>
 #include <SDL_image.h>
 
@@ -27,6 +29,7 @@ class SdlWindow : public Window {
     draw_.reset();  // textures go before their renderer
     input_.reset();  // gamepads close before their subsystem
     if (canvas_) SDL_DestroyTexture(canvas_);
+    if (surfaceRen_) SDL_DestroyRenderer(surfaceRen_);
     if (ren_) SDL_DestroyRenderer(ren_);
     if (win_) SDL_DestroyWindow(win_);
     if (surface_) SDL_FreeSurface(surface_);
@@ -67,6 +70,8 @@ class SdlWindow : public Window {
     if (!o.software && !noDisplay) ren_ = SDL_CreateRenderer(win_, -1, flags | SDL_RENDERER_ACCELERATED);
     if (!ren_) ren_ = SDL_CreateRenderer(win_, -1, flags | SDL_RENDERER_SOFTWARE);
     if (!ren_) return Fail(error, std::string("cannot make a renderer: ") + SDL_GetError());
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(ren_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE)) return InitSoftware(error);
     canvas_ = SDL_CreateTexture(ren_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
                                 kCanvasWidth, kCanvasHeight);
     if (!canvas_) return Fail(error, std::string("cannot make the canvas: ") + SDL_GetError());
@@ -85,7 +90,7 @@ class SdlWindow : public Window {
         bool full = SDL_GetWindowFlags(win_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
         SDL_SetWindowFullscreen(win_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
       }
-      if (ev.type == SDL_RENDER_DEVICE_RESET && !surface_) {
+      if (ev.type == SDL_RENDER_DEVICE_RESET && !surface_) {  // only GPU renderers lose textures
         // The GPU lost every texture (a phone coming back from the background):
         // pictures and strings load again on use, the canvas is made anew.
         draw_->textures().Clear();
@@ -106,21 +111,28 @@ class SdlWindow : public Window {
 
   void Draw(Engine& e) override {
     if (visible_ && !canvas_) return;  // lost with the device and not made again
-    if (!visible_) {
+    if (surface_) {
       draw_->DrawFrame(e);
-      SDL_RenderPresent(ren_);  // a surface renderer: this just runs the queued drawing
+      // A surface renderer: presenting just runs the queued drawing.
+      SDL_RenderPresent(surfaceRen_ ? surfaceRen_ : ren_);
       drawn_ = true;
-      return;
+      if (!visible_) return;
+      SDL_UpdateTexture(canvas_, nullptr, surface_->pixels, surface_->pitch);
+    } else {
+      SDL_SetRenderTarget(ren_, canvas_);
+      draw_->DrawFrame(e);
+      SDL_SetRenderTarget(ren_, nullptr);
     }
-    SDL_SetRenderTarget(ren_, canvas_);
-    draw_->DrawFrame(e);
-    SDL_SetRenderTarget(ren_, nullptr);
-    SDL_SetRenderDrawColor(ren_, 0, 0, 0, 255);
-    SDL_RenderClear(ren_);
     int ow = 0, oh = 0;
     SDL_GetRendererOutputSize(ren_, &ow, &oh);
     Letterbox box = Letterbox::Fit(ow, oh);
     SDL_FRect dst{box.x, box.y, box.w, box.h};
+    // Bars only where the canvas leaves some (a software clear costs a whole
+    // window of pixels).
+    if (!surface_ || box.x > 0.5f || box.y > 0.5f || box.w < float(ow) - 0.5f || box.h < float(oh) - 0.5f) {
+      SDL_SetRenderDrawColor(ren_, 0, 0, 0, 255);
+      SDL_RenderClear(ren_);
+    }
     SDL_RenderCopyF(ren_, canvas_, nullptr, &dst);
     SDL_RenderPresent(ren_);
     drawn_ = true;
@@ -128,18 +140,21 @@ class SdlWindow : public Window {
 
   bool SaveScreenshot(const std::string& path, std::string* error) override {
     if (!drawn_) return Fail(error, "no frame has been drawn yet");
+    // The canvas is opaque: an RGB file, written by our fast encoder (the
+    // library's default compression takes several times longer).
+    if (surface_)
+      return WritePng(path, static_cast<const uint32_t*>(surface_->pixels), surface_->w, surface_->h,
+                      surface_->pitch, error);
     SDL_Surface* shot =
         SDL_CreateRGBSurfaceWithFormat(0, kCanvasWidth, kCanvasHeight, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!shot) return Fail(error, std::string("out of memory for the screenshot: ") + SDL_GetError());
-    if (visible_) SDL_SetRenderTarget(ren_, canvas_);
+    SDL_SetRenderTarget(ren_, canvas_);
     int rc = SDL_RenderReadPixels(ren_, nullptr, SDL_PIXELFORMAT_ARGB8888, shot->pixels, shot->pitch);
-    if (visible_) SDL_SetRenderTarget(ren_, nullptr);
+    SDL_SetRenderTarget(ren_, nullptr);
     if (rc != 0) {
       SDL_FreeSurface(shot);
       return Fail(error, std::string("cannot read the frame: ") + SDL_GetError());
     }
-    // The canvas is opaque: an RGB file, written by our fast encoder (the
-    // library's default compression takes several times longer).
     bool ok = WritePng(path, static_cast<const uint32_t*>(shot->pixels), shot->w, shot->h, shot->pitch, error);
     SDL_FreeSurface(shot);
     return ok;
@@ -158,6 +173,22 @@ class SdlWindow : public Window {
     ren_ = SDL_CreateSoftwareRenderer(surface_);
     if (!ren_) return Fail(error, std::string("cannot make a software renderer: ") + SDL_GetError());
     draw_ = std::make_unique<SdlRenderer>(ren_, surface_);
+    return true;
+  }
+
+  // The window's renderer is SDL's software one: draw into a canvas surface
+  // with our blitter and hand it to the window as one streaming texture.
+  bool InitSoftware(std::string* error) {
+    surface_ = SDL_CreateRGBSurfaceWithFormat(0, kCanvasWidth, kCanvasHeight, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!surface_) return Fail(error, std::string("cannot make the canvas: ") + SDL_GetError());
+    surfaceRen_ = SDL_CreateSoftwareRenderer(surface_);
+    if (!surfaceRen_) return Fail(error, std::string("cannot make a software renderer: ") + SDL_GetError());
+    canvas_ = SDL_CreateTexture(ren_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, kCanvasWidth,
+                                kCanvasHeight);
+    if (!canvas_) return Fail(error, std::string("cannot make the canvas: ") + SDL_GetError());
+    SDL_SetTextureBlendMode(canvas_, SDL_BLENDMODE_NONE);  // opaque: a plain copy
+    draw_ = std::make_unique<SdlRenderer>(surfaceRen_, surface_);
+    audio::Open();
     return true;
   }
 
@@ -180,8 +211,9 @@ class SdlWindow : public Window {
   bool drawn_ = false;
   uint32_t subsystems_ = 0;
   SDL_Window* win_ = nullptr;
-  SDL_Renderer* ren_ = nullptr;
-  SDL_Surface* surface_ = nullptr;
+  SDL_Renderer* ren_ = nullptr;         // the window's renderer (hidden: the canvas surface's)
+  SDL_Renderer* surfaceRen_ = nullptr;  // a software window's renderer into surface_
+  SDL_Surface* surface_ = nullptr;      // the canvas, when drawn by our blitter
   SDL_Texture* canvas_ = nullptr;
   std::unique_ptr<SdlRenderer> draw_;
   std::unique_ptr<SdlInput> input_ = std::make_unique<SdlInput>();
