@@ -462,3 +462,18 @@ TEST(MatchPvpScene, ReadyMarkOnlyOnceConfirmed) {
   EXPECT_TRUE(mark1->ActiveSelf());
   EXPECT_FALSE(mark2->ActiveSelf());
 }
+
+TEST(MatchPvpResult, EscapeInTheSecondBeforeTheCardDoesNothing) {
+  PvpFixture f(0.5f);
+  RegisterGameScenes();
+  f.env.Frames(1);
+  f.StartMatch();
+  while (f.c->Playing()) f.env.Frames(1);
+  f.env.Frames(10);
+  f.env.PressKey("Escape");
+  EXPECT_EQ(f.env.e().ActiveSceneName(), "");
+  EXPECT_FALSE(f.Shown(f.c->PauseUI));
+  EXPECT_EQ(f.env.e().TimeScale(), 1.0);
+  // The card still comes, one second after the end.
+  EXPECT_EQ(f.RunToResult(), 60 - 11);
+}

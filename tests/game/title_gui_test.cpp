@@ -149,3 +149,17 @@ TEST(TitleButtons, EscapeQuits) {
   f.env.PressKey("Escape");
   EXPECT_TRUE(f.env.e().QuitRequested());
 }
+
+TEST(TitleStart, SavedBestScoreAndItsAchievements) {
+  MatchEnv env;
+  RegisterGameScenes();
+  GameManager::Instance().SetHighScore(12);
+  eng::Trace::Captured().clear();
+  ASSERT_TRUE(env.e().LoadSceneNow("Main"));
+  env.Frames(1);
+  TitleGui* gui = env.e().FindComponent<TitleGui>();
+  ASSERT_NE(gui, nullptr);
+  EXPECT_EQ(gui->HighScoreText->Value(), "12");
+  // 12 reaches the score steps 3, 5 and 10, not 15.
+  EXPECT_EQ(EventFields("achievement", "id").size(), 3u);
+}
