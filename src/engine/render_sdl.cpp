@@ -207,6 +207,7 @@ void SdlRenderer::Clear(Color c) {
 void SdlRenderer::Geometry(SDL_Texture* t, const std::vector<SDL_Vertex>& v,
                            const std::vector<int>* idx) {
   if (v.empty()) return;
+  if (!t && direct_ && FillDirect(v, idx)) return;
   if (t) {
     // Vertex colours carry the tint; keep the texture's own modulation neutral.
     SDL_SetTextureColorMod(t, 255, 255, 255);
@@ -215,6 +216,26 @@ void SdlRenderer::Geometry(SDL_Texture* t, const std::vector<SDL_Vertex>& v,
   Triangles(r_, t, v, idx, software_, split_);
 }
 
+bool SdlRenderer::FillDirect(const std::vector<SDL_Vertex>& v, const std::vector<int>* idx) {
+  // One colour for the whole mesh (every shape we draw), else SDL's blitter
+  // shades it.
+  const SDL_Color c = v[0].color;
+  for (const SDL_Vertex& x : v)
+    if (x.color.r != c.r || x.color.g != c.g || x.color.b != c.b || x.color.a != c.a) return false;
+  for (const SDL_Vertex& x : v)
+    if (!(std::fabs(x.position.x) < 1e6f && std::fabs(x.position.y) < 1e6f)) return false;
+  int n = idx ? int(idx->size()) : int(v.size());
+  for (int i = 0; i < n; ++i)
+    if (idx && ((*idx)[size_t(i)] < 0 || (*idx)[size_t(i)] >= int(v.size()))) return false;
+  SDL_RenderFlush(r_);  // what SDL has queued lies below
+  auto at = [&](int k) {
+    const SDL_Vertex& x = v[size_t(idx ? (*idx)[size_t(k)] : k)];
+    return Vec2{x.position.x, x.position.y};
+  };
+  for (int i = 0; i + 2 < n; i += 3)
+    soft::FillTriangle(direct_, at(i), at(i + 1), at(i + 2), {c.r, c.g, c.b, c.a});
+  return true;
+}
 
 // A texture (or a plain colour when t is null) over the local rectangle.
 void SdlRenderer::Quad(SDL_Texture* t, Vec2 p0, Vec2 p1, Vec2 p2, Vec2 p3, SDL_Color tint) {

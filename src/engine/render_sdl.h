@@ -101,6 +101,8 @@ class SdlRenderer : public Renderer {
   // Transforms local points into pixel layout.
   Vec2 ToPixels(Vec2 local) const { return CanvasToPixels(xf_.Apply(local)); }
   void Geometry(SDL_Texture* t, const std::vector<SDL_Vertex>& v, const std::vector<int>* idx);
+  // One-colour triangles straight into the direct surface; false when SDL must draw them.
+  bool FillDirect(const std::vector<SDL_Vertex>& v, const std::vector<int>* idx);
   // A texture (or plain colour when t is null) over a quad given in pixel
   // layout: top-left, top-right, bottom-left, bottom-right.
   void Quad(SDL_Texture* t, Vec2 p0, Vec2 p1, Vec2 p2, Vec2 p3, SDL_Color tint);

@@ -137,6 +137,7 @@ struct SpanArgs {
   int32_t fu, fv, du, dv;  // 16.16 texel position and step; stays inside the picture
   Tint tint;
   float radialStart;
+  float dirX, dirY;  // the wedge's first edge, as (-v, u) from the centre
 };
 
 // dst = src over dst, with a in 0..255 (exactly dst at 0 and src at 255); red
@@ -154,16 +155,20 @@ void Span(uint32_t* row, int xs, int xe, SpanArgs a) {
   const uint32_t* src = a.src;
   const uint32_t tr = a.tint.r, tg = a.tint.g, tb = a.tint.b, ta = a.tint.a;
   int32_t fu = a.fu, fv = a.fv;
+  [[maybe_unused]] const float invW = 1.0f / (65536.0f * float(W)), invH = 1.0f / (65536.0f * float(H));
   for (int x = xs; x < xe; ++x, fu += a.du, fv += a.dv) {
     int tx = fu >> 16, ty = fv >> 16;
     uint32_t s = src[size_t(ty) * size_t(W) + size_t(tx)];
     uint32_t al = s >> 24;
     if (al == 0) continue;  // pictures have wide empty margins: worth the branch
     if constexpr (kRadial) {
-      float cu = float(fu) / (65536.0f * float(W)) - 0.5f, cv = float(fv) / (65536.0f * float(H)) - 0.5f;
-      float turn = std::atan2(cu, -cv) * (0.5f / kPi);
-      if (turn < 0) turn += 1;
-      if (turn < a.radialStart) continue;
+      // Shown where the texel's turn clockwise from the top is at least
+      // radialStart; told by half-planes, not by an arctangent per texel.
+      float cu = float(fu) * invW - 0.5f, cv = float(fv) * invH - 0.5f;
+      float wx = -cv, wy = cu;  // turn = angle of w, counter-clockwise from +x
+      bool lower = wy < 0 || (wy == 0 && wx < 0) || (wx == 0 && wy == 0);  // turn in [0.5, 1)
+      bool past = a.dirX * wy - a.dirY * wx >= 0;  // within half a turn after the first edge
+      if (a.radialStart <= 0.5f ? !(lower || past) : !(lower && past)) continue;
     }
     if constexpr (kTinted) {
       uint32_t r = Mul255((s >> 16) & 255, tr), g = Mul255((s >> 8) & 255, tg), b = Mul255(s & 255, tb);
@@ -224,6 +229,7 @@ void DrawPicture(SDL_Surface* dst, const Picture& pic, Vec2 p0, Vec2 p1, Vec2 p2
   const int32_t maxU = W * 65536 - 1, maxV = H * 65536 - 1;
   const float invDet = 1 / det, dx0 = 0.5f - p0.x;
   const float invUx = ux != 0 ? 1 / ux : 0, invVx = vx != 0 ? 1 / vx : 0;
+  const float dirX = std::cos(radialStart * 2 * kPi), dirY = std::sin(radialStart * 2 * kPi);
   // Columns where u (or v) lies in [from, to): x * k + c in range.
   auto limit = [](float k, float invK, float c, float from, float to, float& lo, float& hi) {
     if (k > 0) {
@@ -268,9 +274,85 @@ void DrawPicture(SDL_Surface* dst, const Picture& pic, Vec2 p0, Vec2 p1, Vec2 p2
       endV -= dv;
     }
     if (xs >= xe) continue;
-    SpanArgs args{src, W, H, int32_t(fu0), int32_t(fv0), du, dv, tint, radialStart};
+    SpanArgs args{src, W, H, int32_t(fu0), int32_t(fv0), du, dv, tint, radialStart, dirX, dirY};
     span(out + size_t(y) * size_t(pitch), xs, xe, args);
   }
+}
+
+namespace {
+
+// Floor and ceiling of n / d for d > 0.
+inline int64_t FloorDiv(int64_t n, int64_t d) { return n >= 0 ? n / d : -((-n + d - 1) / d); }
+inline int64_t CeilDiv(int64_t n, int64_t d) { return n >= 0 ? (n + d - 1) / d : -((-n) / d); }
+
+}  // namespace
+
+bool FillTriangle(SDL_Surface* dst, Vec2 a, Vec2 b, Vec2 c, Tint color) {
+  if (!dst || dst->format->format != SDL_PIXELFORMAT_ARGB8888) return false;
+  // Corners in 24.8 fixed point: exact edge tests, so neighbours meet without
+  // gaps or double blending.
+  constexpr float kRange = float(1 << 20);
+  for (Vec2 p : {a, b, c})
+    if (!(std::fabs(p.x) < kRange && std::fabs(p.y) < kRange)) return false;
+  if (color.a == 0) return true;
+  int64_t X[3] = {std::llround(a.x * 256.0f), std::llround(b.x * 256.0f), std::llround(c.x * 256.0f)};
+  int64_t Y[3] = {std::llround(a.y * 256.0f), std::llround(b.y * 256.0f), std::llround(c.y * 256.0f)};
+  int64_t area = (X[1] - X[0]) * (Y[2] - Y[0]) - (Y[1] - Y[0]) * (X[2] - X[0]);
+  if (area == 0) return true;
+  if (area < 0) {
+    std::swap(X[1], X[2]);
+    std::swap(Y[1], Y[2]);
+  }
+  const SDL_Rect& clip = dst->clip_rect;
+  int64_t minY = std::min({Y[0], Y[1], Y[2]}), maxY = std::max({Y[0], Y[1], Y[2]});
+  // Rows whose centres (y * 256 + 128) lie within the corners' span.
+  int64_t y0 = std::max<int64_t>(clip.y, CeilDiv(minY - 128, 256));
+  int64_t y1 = std::min<int64_t>(clip.y + clip.h - 1, FloorDiv(maxY - 128, 256));
+  if (y0 > y1) return true;
+
+  struct Edge {
+    int64_t ax, ay, dx, dy, t;
+  };
+  Edge edges[3];
+  for (int i = 0; i < 3; ++i) {
+    int j = (i + 1) % 3;
+    Edge& e = edges[i];
+    e.ax = X[i];
+    e.ay = Y[i];
+    e.dx = X[j] - X[i];
+    e.dy = Y[j] - Y[i];
+    // Inside: dx * (py - ay) - dy * (px - ax) > 0, or = 0 on a top or left edge.
+    bool topLeft = e.dy < 0 || (e.dy == 0 && e.dx > 0);
+    e.t = topLeft ? 0 : 1;
+  }
+  const uint32_t col = uint32_t(color.r) << 16 | uint32_t(color.g) << 8 | color.b;
+  const uint32_t solid = 0xFF000000u | col;
+  const int pitch = dst->pitch / 4;
+  auto* out = static_cast<uint32_t*>(dst->pixels);
+  for (int64_t y = y0; y <= y1; ++y) {
+    int64_t py = y * 256 + 128;
+    int64_t lo = clip.x, hi = int64_t(clip.x) + clip.w - 1;
+    for (const Edge& e : edges) {
+      // E(px) = k - dy * px, with px = x * 256 + 128.
+      int64_t k = e.dx * (py - e.ay) + e.dy * e.ax;
+      if (e.dy == 0) {
+        if (k < e.t) hi = lo - 1;
+      } else if (e.dy < 0) {
+        int64_t m = -e.dy;
+        lo = std::max(lo, CeilDiv(e.t - k - 128 * m, 256 * m));
+      } else {
+        hi = std::min(hi, FloorDiv(k - e.t - 128 * e.dy, 256 * e.dy));
+      }
+    }
+    if (lo > hi) continue;
+    uint32_t* row = out + size_t(y) * size_t(pitch);
+    if (color.a == 255) {
+      std::fill(row + lo, row + hi + 1, solid);
+    } else {
+      for (int64_t x = lo; x <= hi; ++x) row[x] = Over(col, row[x], color.a);
+    }
+  }
+  return true;
 }
 
 }  // namespace eng::soft

@@ -47,4 +47,11 @@ class Picture {
 void DrawPicture(SDL_Surface* dst, const Picture& pic, Vec2 p0, Vec2 p1, Vec2 p2, Tint tint,
                  float radialStart = -1);
 
+// Fills the triangle (dst's pixel coordinates) with one colour, alpha blended.
+// Pixels whose centres lie inside are covered; on a shared edge exactly one of
+// the two triangles takes them, so a mesh blends every pixel once. False (and
+// nothing drawn) when a corner lies beyond the fixed-point range (about a
+// million pixels off).
+bool FillTriangle(SDL_Surface* dst, Vec2 a, Vec2 b, Vec2 c, Tint color);
+
 }  // namespace eng::soft

@@ -2,6 +2,7 @@
 // spaces, placeholders, and whole frames (world order, visibility, widgets).
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 #include <vector>
 
@@ -427,5 +428,50 @@ TEST(PresentDraw, DegenerateAndHugeTransformsDoNotBreakDrawing) {
     c.r().Clear({0, 0, 0, 1});
     c.r().Image({"test/red.png"}, {0, 0}, {100, 100}, kWhiteC);
     EXPECT_EQ(c.At(0, 0), kRed) << (direct ? "direct" : "sdl") << ": still drawing afterwards";
+  }
+}
+
+TEST(PresentDraw, ShapesAgreeOnBothDrawingPaths) {
+  // Plain-colour shapes are filled by our own triangle filler on the direct
+  // canvas and by SDL's otherwise: same picture, edges aside, and a
+  // see-through mesh blends each pixel once (no seams along shared edges).
+  struct Case {
+    const char* what;
+    std::function<void(eng::SdlRenderer&)> draw;
+  };
+  const eng::Color halfRed{1, 0, 0, 0.5f}, halfBlue{0, 0.4f, 1, 0.6f};
+  const std::vector<Case> cases = {
+      {"circle", [&](eng::SdlRenderer& r) { r.FillCircle({100, 200}, 300, halfRed); }},
+      {"ring", [&](eng::SdlRenderer& r) { r.Ring({0, 0}, 500, 60, halfBlue); }},
+      {"turned rounded rect",
+       [&](eng::SdlRenderer& r) {
+         r.SetTransform(eng::Affine::TRS({-100, -300}, 25, {1.5f, 1}));
+         r.FillRoundedRect({0, 0}, {400, 250}, 40, halfRed);
+       }},
+      {"line and polygon",
+       [&](eng::SdlRenderer& r) {
+         r.Line({-500, -900}, {500, 800}, 30, kBlueC);
+         const eng::Vec2 ell[6] = {{-420, -540}, {-180, -540}, {-180, -420}, {-300, -420}, {-300, -180}, {-420, -180}};
+         r.FillPolygon(ell, 6, halfBlue);
+       }},
+      {"colour wedge", [&](eng::SdlRenderer& r) { r.ImageRadial({}, {0, 300}, {600, 600}, halfRed, 0.65f); }},
+  };
+  for (const Case& k : cases) {
+    SoftCanvas a(true), b(false);
+    ASSERT_TRUE(a.ok() && b.ok());
+    for (SoftCanvas* c : {&a, &b}) {
+      c->r().SetTransform({});
+      c->r().Clear({0.1f, 0.2f, 0.1f, 1});
+      k.draw(c->r());
+    }
+    int differ = 0, n = 0, inked = 0;
+    for (float y = -950; y <= 950; y += 7)
+      for (float x = -535; x <= 535; x += 7, ++n) {
+        Rgb p = a.At(x, y), q = b.At(x, y);
+        if (std::abs(p.r - q.r) > 3 || std::abs(p.g - q.g) > 3 || std::abs(p.b - q.b) > 3) ++differ;
+        if (!(p == Rgb{26, 51, 26})) ++inked;
+      }
+    EXPECT_GT(inked, n / 50) << k.what << ": something was drawn";
+    EXPECT_LT(differ, n / 200) << k.what << ": " << differ << " of " << n << " samples differ";
   }
 }

@@ -1,0 +1,169 @@
+// A window with SDL's software renderer (no GPU, as under the offscreen
+// driver) draws with our blitter into a canvas and presents it as one
+// texture: its screenshots match the offscreen canvas's, and what reaches
+// the window is the latest frame, letterboxed.
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "engine/engine.h"
+#include "engine/input_sdl.h"
+#include "engine/render.h"
+#include "engine/trace.h"
+#include "engine/ui.h"
+#include "engine/window.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Floor, turned and faded sprites, shapes, a dial and texts.
+void BuildScene(eng::Engine& e) {
+  e.CreateNode("Camera")->Add<eng::Camera>([](eng::Camera& c) { c.viewHeight = 32; });
+  e.CreateNode("Floor")->Add<eng::SpriteRenderer>([](eng::SpriteRenderer& s) {
+    s.sprite = {"arena/floor.png"};
+    s.size = {17, 17};
+  });
+  for (int i = 0; i < 8; ++i) {
+    eng::Node* n = e.CreateNode("Robot" + std::to_string(i));
+    n->SetLocalPosition({float(i % 4) * 3 - 4.5f, float(i / 4) * 5 - 2.5f, 0});
+    n->SetLocalRotation(float(i) * 37);
+    n->Add<eng::SpriteRenderer>([i](eng::SpriteRenderer& s) {
+      s.sprite = {i % 2 ? "robots/basic/body.png" : "fx/shield.png"};
+      s.size = {3, 3};
+      s.order = 1;
+      if (i % 3 == 0) s.color = eng::Color{1, 0.6f, 0.6f, 0.7f};
+    });
+  }
+  e.CreateNode("Rim")->Add<eng::ShapeRenderer>([](eng::ShapeRenderer& s) {
+    s.order = 2;
+    s.paint = [](eng::Renderer& r, const eng::Node&) {
+      r.Ring({0, 0}, 8, 0.5f, eng::Color{0.4f, 0.5f, 0.6f, 1});
+      r.FillCircle({6, 6}, 1, eng::Color{1, 0.3f, 0.3f, 0.5f});
+    };
+  });
+  eng::Node* canvas = e.CreateNode("Canvas");
+  eng::Node* dial = e.CreateNode("Dial", canvas);
+  dial->SetLocalPosition({300, -700, 0});
+  dial->Add<eng::Image>([](eng::Image& i) {
+    i.size = {200, 200};
+    i.sprite = {"buffs/blue.png"};
+    i.fillMethod = eng::Image::Fill::Radial;
+  })->SetFill(0.4f);
+  for (int i = 0; i < 4; ++i) {
+    eng::Node* n = e.CreateNode("Text" + std::to_string(i), canvas);
+    n->SetLocalPosition({0, 800.0f - float(i) * 150, 0});
+    if (i == 0) n->SetLocalRotation(180);
+    n->Add<eng::Text>([](eng::Text& t) {
+      t.size = {600, 80};
+      t.fontSize = 48;
+      t.bold = true;
+    })->SetText(i % 2 ? "점수 " + std::to_string(i) : "Score " + std::to_string(i));
+  }
+}
+
+struct Shot {
+  SDL_Surface* s = nullptr;
+  explicit Shot(const std::string& path) {
+    if (SDL_Surface* raw = IMG_Load(path.c_str())) {
+      s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
+      SDL_FreeSurface(raw);
+    }
+  }
+  ~Shot() {
+    if (s) SDL_FreeSurface(s);
+  }
+  uint32_t At(int x, int y) const { return static_cast<const uint32_t*>(s->pixels)[y * (s->pitch / 4) + x] | 0xFF000000u; }
+};
+
+// The window SDL made for us (the only one).
+SDL_Window* OurWindow() {
+  for (Uint32 id = 1; id < 64; ++id)
+    if (SDL_Window* w = SDL_GetWindowFromID(id)) return w;
+  return nullptr;
+}
+
+}  // namespace
+
+TEST(PresentWindow, SoftwareWindowDrawsTheOffscreenCanvasPicture) {
+  const char* driver = SDL_getenv("SDL_VIDEODRIVER");
+  if (!driver || std::strcmp(driver, "offscreen") != 0) GTEST_SKIP() << "needs SDL_VIDEODRIVER=offscreen";
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+  eng::SetLogQuiet(true);
+  fs::path dir = fs::temp_directory_path() / ("zorbo_present_window_" + std::to_string(SDL_GetTicks64()));
+  fs::create_directories(dir);
+  std::string err;
+  {
+    eng::Engine e;
+    BuildScene(e);
+    eng::Window::Options hidden;
+    hidden.visible = false;
+    auto off = eng::Window::Create(hidden, &err);
+    ASSERT_NE(off, nullptr) << err;
+    eng::Window::Options shown;
+    shown.software = true;
+    shown.vsync = false;
+    auto win = eng::Window::Create(shown, &err);
+    ASSERT_NE(win, nullptr) << err;
+
+    // A frame of another colour first: the window must show the latest one.
+    e.FindComponent<eng::Camera>()->background = eng::Color{1, 0, 1, 1};
+    win->Draw(e);
+    e.FindComponent<eng::Camera>()->background = eng::Color::FromBytes(20, 24, 36);
+    off->Draw(e);
+    win->Draw(e);
+    ASSERT_TRUE(off->SaveScreenshot((dir / "offscreen.png").string(), &err)) << err;
+    ASSERT_TRUE(win->SaveScreenshot((dir / "window.png").string(), &err)) << err;
+    Shot a((dir / "offscreen.png").string()), b((dir / "window.png").string());
+    ASSERT_TRUE(a.s && b.s);
+    ASSERT_EQ(b.s->w, eng::kCanvasWidth);
+    ASSERT_EQ(b.s->h, eng::kCanvasHeight);
+    int differ = 0;
+    for (int y = 0; y < eng::kCanvasHeight; ++y)
+      for (int x = 0; x < eng::kCanvasWidth; ++x) differ += a.At(x, y) != b.At(x, y);
+    EXPECT_EQ(differ, 0) << "the window's canvas is the offscreen canvas, pixel for pixel";
+
+    // What the window shows: the canvas letterboxed into it.
+    SDL_Window* sw = OurWindow();
+    ASSERT_NE(sw, nullptr);
+    SDL_Renderer* ren = SDL_GetRenderer(sw);
+    ASSERT_NE(ren, nullptr);
+    int ow = 0, oh = 0;
+    SDL_GetRendererOutputSize(ren, &ow, &oh);
+    ASSERT_GT(ow, 0);
+    SDL_Surface* shown_px = SDL_CreateRGBSurfaceWithFormat(0, ow, oh, 32, SDL_PIXELFORMAT_ARGB8888);
+    ASSERT_EQ(SDL_RenderReadPixels(ren, nullptr, SDL_PIXELFORMAT_ARGB8888, shown_px->pixels, shown_px->pitch), 0)
+        << SDL_GetError();
+    eng::Letterbox box = eng::Letterbox::Fit(ow, oh);
+    int far = 0, n = 0;
+    for (int y = 4; y < oh - 4; y += 5)
+      for (int x = 4; x < ow - 4; x += 5) {
+        float cx = (float(x) + 0.5f - box.x) / box.w * eng::kCanvasWidth;
+        float cy = (float(y) + 0.5f - box.y) / box.h * eng::kCanvasHeight;
+        if (cx < 8 || cy < 8 || cx >= eng::kCanvasWidth - 8 || cy >= eng::kCanvasHeight - 8) continue;
+        // The canvas averaged over the window pixel's footprint.
+        int fx = std::max(1, int(eng::kCanvasWidth / box.w)), fy = std::max(1, int(eng::kCanvasHeight / box.h));
+        int sum[3] = {0, 0, 0};
+        for (int j = 0; j < fy; ++j)
+          for (int i = 0; i < fx; ++i) {
+            uint32_t p = a.At(int(cx) - fx / 2 + i, int(cy) - fy / 2 + j);
+            for (int k = 0; k < 3; ++k) sum[k] += int((p >> (16 - 8 * k)) & 255);
+          }
+        uint32_t q = static_cast<const uint32_t*>(shown_px->pixels)[y * (shown_px->pitch / 4) + x];
+        int d = 0;
+        for (int k = 0; k < 3; ++k) d = std::max(d, std::abs(sum[k] / (fx * fy) - int((q >> (16 - 8 * k)) & 255)));
+        ++n;
+        far += d > 60;
+      }
+    SDL_FreeSurface(shown_px);
+    ASSERT_GT(n, 1000);
+    EXPECT_LT(far, n / 20) << far << " of " << n << " window pixels are not the canvas";
+  }
+  std::error_code ec;
+  fs::remove_all(dir, ec);
+  eng::SetLogQuiet(false);
+}
