@@ -151,6 +151,13 @@ TEST_F(FighterSteering, KeyboardSteersWhilePushedAndFires) {
 
 TEST_F(FighterSteering, KeyboardIsShutOutsideIdleAndAfterTheGame) {
   StartMatch();
+  // Paused: the pause panel covers the buttons, and the keys wait as well.
+  e.SetTimeScale(0);
+  Key("W", true);
+  Frames(1);
+  Key("W", false);
+  EXPECT_EQ(p1->PlayerState, ZorboState::Idle);
+  e.SetTimeScale(1);
   p1->OnGameEnd();
   Key("W", true);
   Frames(1);
