@@ -179,6 +179,37 @@ void Span(uint32_t* row, int xs, int xe, SpanArgs a) {
   }
 }
 
+// Samples a run like the untinted span, keeping the texels as runs of opaque
+// and of see-through pixels (empty ones are left out).
+void Record(Picture::Placement& pl, int y, int xs, int xe, const SpanArgs& a) {
+  int32_t fu = a.fu, fv = a.fv;
+  int open = -1;  // kind of the run being built: 1 opaque, 0 see-through
+  for (int x = xs; x < xe; ++x, fu += a.du, fv += a.dv) {
+    uint32_t s = a.src[size_t(fv >> 16) * size_t(a.W) + size_t(fu >> 16)];
+    uint32_t al = s >> 24;
+    int kind = al == 0 ? -1 : al == 255 ? 1 : 0;
+    if (kind != open) {
+      if (open >= 0) pl.runs.back().x1 = x;
+      if (kind >= 0) pl.runs.push_back({y, x, x, uint32_t(pl.texels.size()), kind == 1});
+      open = kind;
+    }
+    if (kind >= 0) pl.texels.push_back(s);
+  }
+  if (open >= 0) pl.runs.back().x1 = xe;
+}
+
+void Replay(const Picture::Placement& pl, uint32_t* out, int pitch) {
+  for (const Picture::Placement::Run& r : pl.runs) {
+    uint32_t* row = out + size_t(r.y) * size_t(pitch);
+    const uint32_t* px = pl.texels.data() + r.at;
+    if (r.opaque) {
+      std::memcpy(row + r.x0, px, size_t(r.x1 - r.x0) * 4);
+    } else {
+      for (int x = r.x0; x < r.x1; ++x, ++px) row[x] = Over(*px, row[x], *px >> 24);
+    }
+  }
+}
+
 using SpanFn = void (*)(uint32_t*, int, int, SpanArgs);
 SpanFn PickSpan(bool tinted, bool faded, bool radial) {
   static const SpanFn table[8] = {Span<false, false, false>, Span<false, false, true>,
@@ -242,6 +273,28 @@ void DrawPicture(SDL_Surface* dst, const Picture& pic, Vec2 p0, Vec2 p1, Vec2 p2
       hi = lo - 1;
     }
   };
+  // A large untinted picture placed exactly as last time is copied from the
+  // texels kept then; the second time in one place they are kept (a moving
+  // picture never pays for it).
+  Picture::Placement& pl = pic.placed;
+  bool record = false;
+  if (!tinted && tint.a == 255 && radialStart < 0 && int64_t(y1 - y0) * (cx1 - cx0) >= 65536) {
+    const float corners[6] = {p0.x, p0.y, p1.x, p1.y, p2.x, p2.y};
+    const int box[4] = {clip.x, clip.y, clip.w, clip.h};
+    bool same = std::memcmp(corners, pl.corners, sizeof corners) == 0 && std::memcmp(box, pl.clip, sizeof box) == 0 &&
+                pl.levelW == W && pl.levelH == H;
+    if (same && pl.valid) return Replay(pl, out, pitch);
+    record = same;
+    if (!same) {
+      std::memcpy(pl.corners, corners, sizeof corners);
+      std::memcpy(pl.clip, box, sizeof box);
+      pl.levelW = W;
+      pl.levelH = H;
+      pl.valid = false;
+      pl.runs = {};
+      pl.texels = {};
+    }
+  }
   for (int y = y0; y < y1; ++y) {
     float dy = float(y) + 0.5f - p0.y;
     float uc = (dx0 * B.y - dy * B.x) * invDet;
@@ -275,7 +328,14 @@ void DrawPicture(SDL_Surface* dst, const Picture& pic, Vec2 p0, Vec2 p1, Vec2 p2
     }
     if (xs >= xe) continue;
     SpanArgs args{src, W, H, int32_t(fu0), int32_t(fv0), du, dv, tint, radialStart, dirX, dirY};
-    span(out + size_t(y) * size_t(pitch), xs, xe, args);
+    if (record)
+      Record(pl, y, xs, xe, args);
+    else
+      span(out + size_t(y) * size_t(pitch), xs, xe, args);
+  }
+  if (record) {
+    pl.valid = true;
+    Replay(pl, out, pitch);
   }
 }
 

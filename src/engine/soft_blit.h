@@ -36,6 +36,24 @@ class Picture {
   // The part with any ink, in texture coordinates (0..1): drawing skips the rest.
   float inkU0 = 0, inkV0 = 0, inkU1 = 1, inkV1 = 1;
 
+  // The texels of the last large untinted placement, kept by DrawPicture: a
+  // picture drawn in the same place frame after frame (the floor, a
+  // background) is then copied row by row instead of sampled anew.
+  struct Placement {
+    struct Run {
+      int y, x0, x1;  // pixels [x0, x1) of row y
+      uint32_t at;    // first texel in `texels`
+      bool opaque;
+    };
+    float corners[6] = {};
+    int clip[4] = {};
+    int levelW = 0, levelH = 0;
+    bool valid = false;  // runs and texels are filled in
+    std::vector<Run> runs;
+    std::vector<uint32_t> texels;
+  };
+  mutable Placement placed;
+
  private:
   mutable std::vector<Level> levels_;
 };
