@@ -18,7 +18,7 @@ LINES = ["00_welcome", "01_firstblood", "02_killenemy", "03_doublekill", "04_tri
 
 
 def expected():
-    """(path, exact pixel size or None)"""
+    """(path, exact pixel size, the path of a picture of the same size, or None)"""
     out = []
     for s in SKINS:
         for part in ("body", "arm", "hand", "dead"):
@@ -40,6 +40,9 @@ def expected():
               "result_draw_blue", "result_deco_bar", "new_highscore", "gold_kr", "gold_en",
               "title_kr", "title_en", "rate_window", "yes_kr", "yes_en", "no_kr", "no_en", "ad_card"):
         out.append(("ui/%s.png" % f, None))
+    # pictures with words come in English and Korean; the twin matches its English size
+    for f in ("result_red_win", "result_blue_win", "result_draw_red", "result_draw_blue", "new_highscore"):
+        out.append(("ui/%s_kr.png" % f, "ui/%s.png" % f))
     out.append(("ui/icon.png", (256, 256)))
     out += [("ui/digits/%d.png" % i, None) for i in range(10)] + [("ui/digits/plus.png", None)]
     return out
@@ -62,6 +65,11 @@ def main(root):
         except ValueError as e:
             bad.append(str(e))
             continue
+        if isinstance(size, str):
+            try:
+                size = png_size(os.path.join(root, size))
+            except (OSError, ValueError):
+                size = None
         if size and (w, h) != size:
             bad.append("%s is %dx%d, want %dx%d" % (rel, w, h, size[0], size[1]))
         if w < 8 or h < 8 or w > 4096 or h > 4096:

@@ -340,16 +340,20 @@ def deco_bar():
     return d
 
 
-def new_highscore():
+def new_highscore(lang="en"):
     w, h = 512, 320
     d = Doc(w, h)
     g = d.glow(6)
     d.add(poly(star(w / 2, 140, 150, 110, 18), fill=d.rad([(0, "#fff6a0"), (1, "#ff9a1a")]), stroke="#7a3a00",
                stroke_width=6, stroke_linejoin="round", filter=g))
-    d.add(big_text(d, w / 2, 168, "NEW!", 92, fill="#ff3a3a", sw=14, inner=WHITE))
+    if lang == "kr":
+        # Hangul runs wider than the Latin caps: a notch smaller to stay inside the burst
+        d.add(big_text(d, w / 2, 166, "신기록!", 76, fill="#ff3a3a", sw=13, inner=WHITE))
+    else:
+        d.add(big_text(d, w / 2, 168, "NEW!", 92, fill="#ff3a3a", sw=14, inner=WHITE))
     d.add(rect(40, 220, w - 80, 76, 38, fill=d.lin([(0, "#ff5a4a"), (1, "#b81e1e")], 0, 0, 0, 1), stroke=INK,
                stroke_width=6))
-    d.add(big_text(d, w / 2, 274, "HIGH SCORE", 50, fill=WHITE, sw=8))
+    d.add(big_text(d, w / 2, 274, "최고 점수" if lang == "kr" else "HIGH SCORE", 50, fill=WHITE, sw=8))
     return d
 
 
@@ -519,6 +523,12 @@ def main(out):
     word_button("NO", "#e0403a", "en").save(ui + "no_en.svg")
     app_icon().save(ui + "icon.svg")
     ad_card().save(ui + "ad_card.svg")
+    # Korean twins, made last so the earlier pictures keep their SVG ids
+    result_word("승리", "#e0403a", "win").save(ui + "result_red_win_kr.svg")
+    result_word("승리", "#2f7de1", "win").save(ui + "result_blue_win_kr.svg")
+    result_word("무승부", "#e0403a", "draw").save(ui + "result_draw_red_kr.svg")
+    result_word("무승부", "#2f7de1", "draw").save(ui + "result_draw_blue_kr.svg")
+    new_highscore("kr").save(ui + "new_highscore_kr.svg")
 
 
 if __name__ == "__main__":
