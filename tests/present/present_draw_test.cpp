@@ -475,3 +475,47 @@ TEST(PresentDraw, ShapesAgreeOnBothDrawingPaths) {
     EXPECT_LT(differ, n / 200) << k.what << ": " << differ << " of " << n << " samples differ";
   }
 }
+
+TEST(PresentDraw, PictureDrawnAgainInPlaceLooksTheSame) {
+  // A large picture drawn where it was last time is copied from texels kept
+  // then; every draw must still match a fresh canvas's, over any background.
+  auto picture = [](SoftCanvas& c) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 300, 300, 32, SDL_PIXELFORMAT_ARGB8888);
+    auto* px = static_cast<uint32_t*>(s->pixels);
+    for (int y = 0; y < 300; ++y)
+      for (int x = 0; x < 300; ++x) {
+        int d2 = (x - 150) * (x - 150) + (y - 150) * (y - 150);
+        uint32_t a = d2 < 100 * 100 ? 255 : d2 < 140 * 140 ? 120 : 0;  // opaque disc, see-through ring
+        px[y * (s->pitch / 4) + x] = a << 24 | uint32_t(x & 255) << 16 | uint32_t(y & 255) << 8 | 90;
+      }
+    c.r().textures().Adopt("test/disc.png", s);
+    SDL_FreeSurface(s);
+  };
+  struct Step {
+    eng::Vec2 at;
+    eng::Color background;
+  };
+  const std::vector<Step> steps = {
+      {{10.25f, -3.5f}, {0, 0, 0, 1}},     {{10.25f, -3.5f}, {0, 0, 0, 1}},  // kept the second time
+      {{10.25f, -3.5f}, {0.8f, 0.2f, 0.1f, 1}},                             // copied over another background
+      {{10.5f, -3.5f}, {0, 0, 0, 1}},      {{10.25f, -3.5f}, {0, 0.5f, 1, 1}},
+      {{10.25f, -3.5f}, {0, 0.5f, 1, 1}},
+  };
+  SoftCanvas kept;
+  ASSERT_TRUE(kept.ok());
+  picture(kept);
+  for (size_t i = 0; i < steps.size(); ++i) {
+    SoftCanvas fresh;
+    ASSERT_TRUE(fresh.ok());
+    picture(fresh);
+    for (SoftCanvas* c : {&kept, &fresh}) {
+      c->r().SetTransform({});
+      c->r().Clear(steps[i].background);
+      c->r().Image({"test/disc.png"}, steps[i].at, {700, 700}, kWhiteC);
+    }
+    int differ = 0;
+    for (float y = -360; y <= 360; y += 1)
+      for (float x = -350; x <= 370; x += 1) differ += !(kept.At(x, y) == fresh.At(x, y));
+    EXPECT_EQ(differ, 0) << "draw " << i;
+  }
+}
