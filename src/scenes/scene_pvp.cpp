@@ -14,9 +14,11 @@
 #include "fighters/player_controller.h"
 #include "matches/pvp_game_controller.h"
 #include "profile/game_consts.h"
+#include "profile/game_manager.h"
 #include "scenes/arena_view.h"
 #include "scenes/scene_builders.h"
 #include "scenes/templates.h"
+#include "screens/strings.h"
 #include "services/services.h"
 
 namespace {
@@ -213,12 +215,15 @@ void BuildPvp(eng::Engine& e) {
   eng::Image* card = arena::MakeImage(e, resultUi->node(), "ResultScreen", {0, 0}, kCardSize,
                                       "ui/result_card_pvp.png");
   eng::Node* cardNode = card->node();
-  eng::Image* redWin = arena::MakeImage(e, cardNode, "RedWin", kWinPos, kWinSize, "ui/result_red_win.png");
-  eng::Image* blueWin = arena::MakeImage(e, cardNode, "BlueWin", kWinPos, kWinSize, "ui/result_blue_win.png");
+  // The outcome words are lettered pictures; Korean has its own twins.
+  const char* wordSuffix = Strings::IsKorean(GameManager::Instance().GameLanguage()) ? "_kr.png" : ".png";
+  auto word = [&](const char* stem) { return std::string("ui/") + stem + wordSuffix; };
+  eng::Image* redWin = arena::MakeImage(e, cardNode, "RedWin", kWinPos, kWinSize, word("result_red_win"));
+  eng::Image* blueWin = arena::MakeImage(e, cardNode, "BlueWin", kWinPos, kWinSize, word("result_blue_win"));
   // A draw speaks to both players: the first picture faces player 1.
-  eng::Image* draw1 = arena::MakeImage(e, cardNode, "Draw1", kDraw1Pos, kDrawSize, "ui/result_draw_red.png");
+  eng::Image* draw1 = arena::MakeImage(e, cardNode, "Draw1", kDraw1Pos, kDrawSize, word("result_draw_red"));
   draw1->node()->SetLocalRotation(180);
-  eng::Image* draw2 = arena::MakeImage(e, cardNode, "Draw2", kDraw2Pos, kDrawSize, "ui/result_draw_blue.png");
+  eng::Image* draw2 = arena::MakeImage(e, cardNode, "Draw2", kDraw2Pos, kDrawSize, word("result_draw_blue"));
   for (eng::Image* i : {redWin, blueWin, draw1, draw2}) i->node()->SetActive(false);
   eng::Image* decoBar = arena::MakeImage(e, cardNode, "ResultDecoBar", kDecoBarPos, kDecoBarSize,
                                          "ui/result_deco_bar.png");
