@@ -345,6 +345,27 @@ namespace {
 inline int64_t FloorDiv(int64_t n, int64_t d) { return n >= 0 ? n / d : -((-n + d - 1) / d); }
 inline int64_t CeilDiv(int64_t n, int64_t d) { return n >= 0 ? (n + d - 1) / d : -((-n) / d); }
 
+// floor((n0 + i * step) / d) for i = 0, 1, 2...: quotient and remainder
+// stepped, exact.
+struct FloorStep {
+  int64_t q = 0, r = 0, qs = 0, rs = 0, d = 1;
+  void Init(int64_t n0, int64_t step, int64_t den) {
+    d = den;
+    q = FloorDiv(n0, d);
+    r = n0 - q * d;
+    qs = FloorDiv(step, d);
+    rs = step - qs * d;
+  }
+  void Next() {
+    q += qs;
+    r += rs;
+    if (r >= d) {
+      r -= d;
+      ++q;
+    }
+  }
+};
+
 }  // namespace
 
 bool FillTriangle(SDL_Surface* dst, Vec2 a, Vec2 b, Vec2 c, Tint color) {
@@ -370,38 +391,51 @@ bool FillTriangle(SDL_Surface* dst, Vec2 a, Vec2 b, Vec2 c, Tint color) {
   int64_t y1 = std::min<int64_t>(clip.y + clip.h - 1, FloorDiv(maxY - 128, 256));
   if (y0 > y1) return true;
 
+  // Each edge bounds the row's run from one side: x >= or <= a quotient of
+  // numbers that grow by a fixed step per row, so the bound is stepped with
+  // its remainder instead of divided anew on every row.
   struct Edge {
-    int64_t ax, ay, dx, dy, t;
+    int kind;           // 0 level (all or nothing), 1 lower bound, 2 upper bound
+    int64_t k, kStep;   // level: the edge value on this row and its step
+    FloorStep bound;    // bounds: lower = -q, upper = q
   };
   Edge edges[3];
   for (int i = 0; i < 3; ++i) {
     int j = (i + 1) % 3;
+    int64_t dx = X[j] - X[i], dy = Y[j] - Y[i];
+    // Inside: dx * (py - ay) - dy * (px - ax) > 0, or = 0 on a top or left
+    // edge; px = x * 256 + 128, py = y * 256 + 128.
+    int64_t t = (dy < 0 || (dy == 0 && dx > 0)) ? 0 : 1;
+    int64_t k0 = dx * (y0 * 256 + 128 - Y[i]) + dy * X[i], kStep = dx * 256;
     Edge& e = edges[i];
-    e.ax = X[i];
-    e.ay = Y[i];
-    e.dx = X[j] - X[i];
-    e.dy = Y[j] - Y[i];
-    // Inside: dx * (py - ay) - dy * (px - ax) > 0, or = 0 on a top or left edge.
-    bool topLeft = e.dy < 0 || (e.dy == 0 && e.dx > 0);
-    e.t = topLeft ? 0 : 1;
+    if (dy == 0) {
+      e.kind = 0;
+      e.k = k0 - t;  // inside when >= 0
+      e.kStep = kStep;
+    } else if (dy < 0) {  // x >= ceil((t - k - 128 m) / (256 m)), m = -dy
+      e.kind = 1;
+      e.bound.Init(-(t - k0 + 128 * dy), kStep, -256 * dy);
+    } else {  // x <= floor((k - t - 128 dy) / (256 dy))
+      e.kind = 2;
+      e.bound.Init(k0 - t - 128 * dy, kStep, 256 * dy);
+    }
   }
   const uint32_t col = uint32_t(color.r) << 16 | uint32_t(color.g) << 8 | color.b;
   const uint32_t solid = 0xFF000000u | col;
   const int pitch = dst->pitch / 4;
   auto* out = static_cast<uint32_t*>(dst->pixels);
   for (int64_t y = y0; y <= y1; ++y) {
-    int64_t py = y * 256 + 128;
     int64_t lo = clip.x, hi = int64_t(clip.x) + clip.w - 1;
-    for (const Edge& e : edges) {
-      // E(px) = k - dy * px, with px = x * 256 + 128.
-      int64_t k = e.dx * (py - e.ay) + e.dy * e.ax;
-      if (e.dy == 0) {
-        if (k < e.t) hi = lo - 1;
-      } else if (e.dy < 0) {
-        int64_t m = -e.dy;
-        lo = std::max(lo, CeilDiv(e.t - k - 128 * m, 256 * m));
+    for (Edge& e : edges) {
+      if (e.kind == 0) {
+        if (e.k < 0) hi = lo - 1;
+        e.k += e.kStep;
       } else {
-        hi = std::min(hi, FloorDiv(k - e.t - 128 * e.dy, 256 * e.dy));
+        if (e.kind == 1)
+          lo = std::max(lo, -e.bound.q);
+        else
+          hi = std::min(hi, e.bound.q);
+        e.bound.Next();
       }
     }
     if (lo > hi) continue;
