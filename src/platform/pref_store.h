@@ -52,6 +52,10 @@ class PrefStore {
   void Recover(const std::string& why);
   std::string Mac(const std::string& key, const std::string& type, const std::string& value) const;
   bool Exec(const char* sql, std::string* why);
+  // Reads the text columns of the one row a keyed query finds; a damaged file
+  // is moved aside and the read tried once more on the fresh one.
+  std::optional<std::vector<std::string>> ReadRow(const char* sql, const std::string& key,
+                                                  int columns);
   // One statement with bound parameters (?1, ?2...), in its own transaction; a
   // damaged file is moved aside and the write done once more on a fresh one.
   struct Param {

@@ -431,18 +431,17 @@ std::string PrefStore::Mac(const std::string& key, const std::string& type,
   return std::string(reinterpret_cast<const char*>(out), sizeof out);
 }
 
-std::optional<PrefStore::Row> PrefStore::ReadGuarded(const std::string& key) {
+std::optional<std::vector<std::string>> PrefStore::ReadRow(const char* sql,
+                                                          const std::string& key, int columns) {
   for (int attempt = 0; attempt < 2 && db_; ++attempt) {
-    Stmt s(db_, "SELECT type, value, mac FROM prefs WHERE key = ?1");
+    Stmt s(db_, sql);
     int rc = s.Ok() ? SQLITE_OK : s.PrepareCode();
     if (rc == SQLITE_OK) {
       s.Text(1, key);
       rc = s.Step();
       if (rc == SQLITE_ROW) {
-        Row row{s.ColText(0), s.ColText(1), false};
-        std::string mac = s.ColBlob(2);
-        row.macOk = mac.size() == crypto_auth_BYTES &&
-                    sodium_memcmp(mac.data(), Mac(key, row.type, row.value).data(), mac.size()) == 0;
+        std::vector<std::string> row;
+        for (int i = 0; i < columns; ++i) row.push_back(s.ColBlob(i));
         return row;
       }
       if (rc == SQLITE_DONE) return std::nullopt;
@@ -454,6 +453,16 @@ std::optional<PrefStore::Row> PrefStore::ReadGuarded(const std::string& key) {
     Recover(sqlite3_errmsg(db_));
   }
   return std::nullopt;
+}
+
+std::optional<PrefStore::Row> PrefStore::ReadGuarded(const std::string& key) {
+  auto cols = ReadRow("SELECT type, value, mac FROM prefs WHERE key = ?1", key, 3);
+  if (!cols) return std::nullopt;
+  Row row{(*cols)[0], (*cols)[1], false};
+  const std::string& mac = (*cols)[2];
+  row.macOk = mac.size() == crypto_auth_BYTES &&
+              sodium_memcmp(mac.data(), Mac(key, row.type, row.value).data(), mac.size()) == 0;
+  return row;
 }
 
 bool PrefStore::Write(const char* sql, const std::string& key, const std::vector<Param>& params) {
@@ -491,22 +500,9 @@ bool PrefStore::DeleteGuarded(const std::string& key) {
 }
 
 std::optional<std::string> PrefStore::ReadPlain(const std::string& key) {
-  for (int attempt = 0; attempt < 2 && db_; ++attempt) {
-    Stmt s(db_, "SELECT value FROM plain WHERE key = ?1");
-    int rc = s.Ok() ? SQLITE_OK : s.PrepareCode();
-    if (rc == SQLITE_OK) {
-      s.Text(1, key);
-      rc = s.Step();
-      if (rc == SQLITE_ROW) return s.ColText(0);
-      if (rc == SQLITE_DONE) return std::nullopt;
-    }
-    if (!IsDamageCode(rc)) {
-      eng::LogWarning("cannot read saved value " + key + ": " + sqlite3_errmsg(db_));
-      return std::nullopt;
-    }
-    Recover(sqlite3_errmsg(db_));
-  }
-  return std::nullopt;
+  auto cols = ReadRow("SELECT value FROM plain WHERE key = ?1", key, 1);
+  if (!cols) return std::nullopt;
+  return (*cols)[0];
 }
 
 bool PrefStore::WritePlain(const std::string& key, const std::string& value) {
