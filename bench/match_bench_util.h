@@ -1,9 +1,6 @@
 #pragma once
 // A two-player arena driven headlessly: both fighters throw whenever their hook
 // is ready and walk to and fro, as two busy players would.
-#include <stdlib.h>
-
-#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -15,16 +12,15 @@
 #include "platform/prefs.h"
 #include "profile/game_manager.h"
 #include "scenes/scenes.h"
+#include "../tests/support/temp_dir.h"
 
 namespace match_bench {
 
 // A data folder of its own, removed at the end.
 struct Profile {
-  std::string dir;
+  test_support::TempDir tmp{"zorbo_bench"};
+  std::string dir = tmp.path();
   Profile() {
-    char tmpl[] = "/tmp/zorbo_bench_XXXXXX";
-    const char* made = mkdtemp(tmpl);
-    dir = made ? made : "/tmp";
     eng::SetLogQuiet(true);
     plat::SetDataDir(dir);
     plat::AdService::SetFill(false);
@@ -34,8 +30,6 @@ struct Profile {
     GameManager::ResetInstanceForTest();
     plat::GuardedPrefs::Reset();
     plat::PlainPrefs::Reset();
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
   }
 };
 

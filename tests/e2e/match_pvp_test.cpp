@@ -15,54 +15,16 @@
 #include <string>
 #include <vector>
 
+#include "support/run_binary.h"
+#include "support/temp_dir.h"
+#include "support/trace_lines.h"
+
 namespace {
 
-namespace fs = std::filesystem;
-
-struct TempDir {
-  std::string path;
-  TempDir() {
-    char tmpl[] = "/tmp/zorbo_e2e_match_XXXXXX";
-    const char* made = mkdtemp(tmpl);
-    EXPECT_NE(made, nullptr);
-    path = made ? made : "/tmp";
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-};
-
-int Run(const std::string& args) {
-  std::string cmd = std::string("SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ") + ZORBO_BINARY + " " +
-                    args + " 2>/dev/null";
-  int rc = std::system(cmd.c_str());
-  return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-}
-
-std::vector<std::string> ReadLines(const std::string& path) {
-  std::vector<std::string> out;
-  std::ifstream in(path);
-  for (std::string l; std::getline(in, l);) out.push_back(l);
-  return out;
-}
-
-std::string Field(const std::string& line, const std::string& key) {
-  std::string pat = "\"" + key + "\":";
-  size_t p = line.find(pat);
-  if (p == std::string::npos) return "";
-  p += pat.size();
-  if (p >= line.size() || line[p] != '"') {
-    size_t end = line.find_first_of(",}", p);
-    return line.substr(p, end == std::string::npos ? std::string::npos : end - p);
-  }
-  std::string out;
-  for (++p; p < line.size() && line[p] != '"'; ++p) {
-    if (line[p] == '\\' && p + 1 < line.size()) ++p;
-    out += line[p];
-  }
-  return out;
-}
+using test_support::Field;
+using test_support::ReadLines;
+using test_support::RunZorbo;
+using test_support::TempDir;
 
 // field values of the events of one kind, optionally only where `where` = `is`.
 std::vector<std::string> Values(const std::vector<std::string>& trace, const std::string& ev,
@@ -131,21 +93,22 @@ std::string MatchScript(bool closeAd) {
 }
 
 struct MatchRun {
-  TempDir dir;
+  TempDir dir{"zorbo_e2e_match"};
   int rc = -1;
   std::vector<std::string> trace;
   std::map<std::string, Shot> shots;
 
   MatchRun(const std::string& ads, const std::vector<std::pair<int, std::string>>& screenshots) {
-    std::string script = dir.path + "/play.txt";
+    EXPECT_FALSE(dir.path().empty());
+    std::string script = dir.path() + "/play.txt";
     std::ofstream(script) << MatchScript(ads == "house");
     std::string args = "--headless --scene Main --frames 3900 --seed 7 --ads " + ads + " --input " + script +
-                       " --trace " + dir.path + "/trace.jsonl --data-dir " + dir.path + "/data --lang English";
+                       " --trace " + dir.path() + "/trace.jsonl --data-dir " + dir.path() + "/data --lang English";
     for (const auto& [frame, name] : screenshots)
-      args += " --screenshot " + std::to_string(frame) + ":" + dir.path + "/" + name + ".png";
-    rc = Run(args);
-    trace = ReadLines(dir.path + "/trace.jsonl");
-    for (const auto& [frame, name] : screenshots) shots[name] = Load(dir.path + "/" + name + ".png");
+      args += " --screenshot " + std::to_string(frame) + ":" + dir.path() + "/" + name + ".png";
+    rc = RunZorbo(args);
+    trace = ReadLines(dir.path() + "/trace.jsonl");
+    for (const auto& [frame, name] : screenshots) shots[name] = Load(dir.path() + "/" + name + ".png");
   }
 };
 

@@ -14,37 +14,19 @@
 #include <sstream>
 #include <string>
 
+#include "support/run_binary.h"
+#include "support/temp_dir.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-struct DemoDir {
-  std::string path;
-  DemoDir() {
-    char tmpl[] = "/tmp/zorbo_e2e_present_XXXXXX";
-    const char* made = mkdtemp(tmpl);
-    EXPECT_NE(made, nullptr);
-    path = made ? made : "/tmp";
-  }
-  ~DemoDir() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
+using test_support::ReadFile;
+using test_support::RunZorbo;
+
+struct DemoDir : test_support::TempDir {
+  DemoDir() : TempDir("zorbo_e2e_present") { EXPECT_FALSE(path().empty()); }
 };
-
-int RunZorbo(const std::string& args, const std::string& errFile) {
-  std::string cmd = std::string("SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ") + ZORBO_BINARY + " " +
-                    args + " 2>" + errFile + " >/dev/null";
-  int rc = std::system(cmd.c_str());
-  return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-}
-
-std::string Slurp(const std::string& p) {
-  std::ifstream in(p);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
 
 struct Shot {
   SDL_Surface* s = nullptr;
@@ -80,8 +62,8 @@ int Row(int canvasY) { return 960 - canvasY; }
 
 TEST(PresentDemo, HeadlessScreenshotShowsTheSceneAndItsTexts) {
   DemoDir d;
-  std::string png = d.path + "/demo.png", err = d.path + "/err.txt";
-  ASSERT_EQ(RunZorbo("--headless --scene Demo --frames 3 --screenshot 2:" + png, err), 0) << Slurp(err);
+  std::string png = d.path() + "/demo.png", err = d.path() + "/err.txt";
+  ASSERT_EQ(RunZorbo("--headless --scene Demo --frames 3 --screenshot 2:" + png, err), 0) << ReadFile(err);
   Shot shot(png);
   ASSERT_NE(shot.s, nullptr) << IMG_GetError();
   EXPECT_EQ(shot.s->w, 1080);
@@ -110,9 +92,9 @@ TEST(PresentDemo, HeadlessScreenshotShowsTheSceneAndItsTexts) {
 
 TEST(PresentDemo, WindowModeDrawsTheSameFrame) {
   DemoDir d;
-  std::string a = d.path + "/headless.png", b = d.path + "/window.png", err = d.path + "/err.txt";
-  ASSERT_EQ(RunZorbo("--headless --scene Demo --frames 1 --screenshot 0:" + a, err), 0) << Slurp(err);
-  ASSERT_EQ(RunZorbo("--scene Demo --frames 1 --screenshot 0:" + b, err), 0) << Slurp(err);
+  std::string a = d.path() + "/headless.png", b = d.path() + "/window.png", err = d.path() + "/err.txt";
+  ASSERT_EQ(RunZorbo("--headless --scene Demo --frames 1 --screenshot 0:" + a, err), 0) << ReadFile(err);
+  ASSERT_EQ(RunZorbo("--scene Demo --frames 1 --screenshot 0:" + b, err), 0) << ReadFile(err);
   Shot ha(a), wb(b);
   ASSERT_NE(ha.s, nullptr);
   ASSERT_NE(wb.s, nullptr);
@@ -131,10 +113,10 @@ TEST(PresentDemo, WindowModeDrawsTheSameFrame) {
 
 TEST(PresentDemo, ScreenshotIntoAMissingFolderFailsWithAMessage) {
   DemoDir d;
-  std::string err = d.path + "/err.txt";
-  std::string png = d.path + "/no/such/folder/shot.png";
+  std::string err = d.path() + "/err.txt";
+  std::string png = d.path() + "/no/such/folder/shot.png";
   int rc = RunZorbo("--headless --scene Demo --frames 2 --screenshot 1:" + png, err);
   EXPECT_NE(rc, 0);
-  EXPECT_NE(Slurp(err).find(png), std::string::npos) << Slurp(err);
+  EXPECT_NE(ReadFile(err).find(png), std::string::npos) << ReadFile(err);
   EXPECT_FALSE(fs::exists(png));
 }

@@ -1,13 +1,13 @@
 // The zorbo binary: flags, input scripts and the trace, run as a child process.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
-namespace fs = std::filesystem;
+#include "support/run_binary.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -18,32 +18,16 @@ struct RunResult {
 
 class EngineRunner : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("zorbo_runner_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+  std::string Path(const std::string& name) const { return dir_ / name; }
   void Write(const std::string& name, const std::string& text) const {
     std::ofstream(Path(name)) << text;
   }
-  static std::string Read(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-  }
+  static std::string Read(const std::string& path) { return test_support::ReadFile(path); }
+  // Runs from the test's folder, so relative paths in `args` land there.
   RunResult Run(const std::string& args) const {
-    std::string cmd = "cd '" + dir_.string() + "' && SDL_VIDEODRIVER=offscreen " +
-                      "SDL_AUDIODRIVER=dummy '" ZORBO_BINARY "' " + args + " --data-dir '" +
-                      Path("data") + "' >out.txt 2>err.txt";
-    int st = std::system(cmd.c_str());
     RunResult r;
-    r.code = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    r.code = test_support::RunZorbo(args + " --data-dir '" + Path("data") + "'", Path("err.txt"),
+                                    Path("out.txt"), dir_.path());
     r.out = Read(Path("out.txt"));
     r.err = Read(Path("err.txt"));
     return r;
@@ -55,7 +39,7 @@ class EngineRunner : public ::testing::Test {
       if (!l.empty()) out.push_back(l);
     return out;
   }
-  fs::path dir_;
+  test_support::TempDir dir_{"zorbo_runner"};
 };
 
 TEST_F(EngineRunner, HeadlessRunWritesASceneEvent) {

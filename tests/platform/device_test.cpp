@@ -8,7 +8,7 @@
 #include "engine/engine.h"
 #include "engine/trace.h"
 #include "platform/prefs.h"
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ class PlatformDevice : public ::testing::Test {
     eng::Trace::Captured().clear();
     eng::SetLogQuiet(false);
   }
-  platform_test::TempDir dir_;
+  test_support::TempDir dir_;
 };
 
 TEST_F(PlatformDevice, LanguageNamesFromLocaleCodes) {
@@ -67,8 +67,8 @@ TEST_F(PlatformDevice, DevelopmentFlagFollowsTheBuild) {
 
 TEST_F(PlatformDevice, InstalledAppsFromTheFlagAndTheFile) {
   plat::SetInstalledApps(" com.partner.one , com.partner.two,,");
-  platform_test::WriteFile(dir_ / "installed-apps.txt",
-                           "com.file.app\n  com.file.spaced  \r\n\n# com.not.a.comment.rule\n");
+  test_support::WriteFile(dir_ / "installed-apps.txt",
+                          "com.file.app\n  com.file.spaced  \r\n\n# com.not.a.comment.rule\n");
   struct Case {
     const char* id;
     bool installed;

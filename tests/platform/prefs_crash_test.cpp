@@ -15,7 +15,7 @@
 #include "engine/trace.h"
 #include "platform/pref_store.h"
 #include "platform/prefs.h"
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -44,7 +44,7 @@ bool ReadReport(int fd, int32_t* out) {
 
 TEST(PlatformPrefsCrash, KilledWriterLeavesTheLastReportedValueOrTheNext) {
   eng::SetLogQuiet(true);
-  platform_test::TempDir dir;
+  test_support::TempDir dir;
   ASSERT_FALSE(dir.path().empty());
   plat::SetDataDir(dir.path());
   plat::GuardedPrefs::Reset();

@@ -13,12 +13,12 @@
 
 #include "engine/trace.h"
 #include "platform/pref_store.h"
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 
 namespace fs = std::filesystem;
-using platform_test::ReadFile;
-using platform_test::TempDir;
-using platform_test::WriteFile;
+using test_support::ReadFile;
+using test_support::TempDir;
+using test_support::WriteFile;
 
 namespace {
 

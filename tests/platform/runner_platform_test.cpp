@@ -1,42 +1,20 @@
 // The platform services as the real binary sets them up from its flags.
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "temp_dir.h"
-
-extern char** environ;
+#include "support/run_binary.h"
+#include "support/temp_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using platform_test::ReadFile;
-using platform_test::TempDir;
-using platform_test::WriteFile;
-
-// Runs the game with these arguments, stderr to a file; returns the exit code.
-int RunZorbo(std::vector<std::string> args, const std::string& errFile) {
-  args.insert(args.begin(), ZORBO_BINARY);
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_addopen(&fa, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-  pid_t pid;
-  int rc = posix_spawn(&pid, ZORBO_BINARY, &fa, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&fa);
-  if (rc != 0) return -1;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using test_support::ReadFile;
+using test_support::RunZorbo;
+using test_support::TempDir;
+using test_support::WriteFile;
 
 std::vector<std::string> Lines(const std::string& text, const std::string& with) {
   std::vector<std::string> out;

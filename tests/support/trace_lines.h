@@ -1,0 +1,37 @@
+#pragma once
+// Reading the JSON Lines trace: one flat object per line.
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace test_support {
+
+// Value of a field ("key":"value" or "key":number) in one trace line; "" when
+// absent. Escapes inside strings are undone.
+inline std::string Field(const std::string& line, const std::string& key) {
+  std::string pat = "\"" + key + "\":";
+  size_t p = line.find(pat);
+  if (p == std::string::npos) return "";
+  p += pat.size();
+  while (p < line.size() && line[p] == ' ') ++p;
+  if (p >= line.size() || line[p] != '"') {
+    size_t end = line.find_first_of(",}", p);
+    return line.substr(p, end == std::string::npos ? std::string::npos : end - p);
+  }
+  std::string out;
+  for (++p; p < line.size() && line[p] != '"'; ++p) {
+    if (line[p] == '\\' && p + 1 < line.size()) ++p;
+    out += line[p];
+  }
+  return out;
+}
+
+// Every line of a file, in order.
+inline std::vector<std::string> ReadLines(const std::string& path) {
+  std::vector<std::string> out;
+  std::ifstream in(path);
+  for (std::string l; std::getline(in, l);) out.push_back(l);
+  return out;
+}
+
+}  // namespace test_support
