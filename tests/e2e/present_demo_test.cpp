@@ -14,6 +14,7 @@
 #include <sstream>
 #include <string>
 
+#include "support/png_shot.h"
 #include "support/run_binary.h"
 #include "support/temp_dir.h"
 
@@ -28,32 +29,7 @@ struct DemoDir : test_support::TempDir {
   DemoDir() : TempDir("zorbo_e2e_present") { EXPECT_FALSE(path().empty()); }
 };
 
-struct Shot {
-  SDL_Surface* s = nullptr;
-  explicit Shot(const std::string& path) {
-    if (SDL_Surface* raw = IMG_Load(path.c_str())) {
-      s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
-      SDL_FreeSurface(raw);
-    }
-  }
-  ~Shot() {
-    if (s) SDL_FreeSurface(s);
-  }
-  uint32_t At(int x, int y) const {
-    return reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + y * s->pitch)[x];
-  }
-  // Pixels in the rectangle (pixel layout) that satisfy the test.
-  template <class F>
-  int Count(int x0, int y0, int x1, int y1, F f) const {
-    int n = 0;
-    for (int y = y0; y < y1; ++y)
-      for (int x = x0; x < x1; ++x) {
-        uint32_t p = At(x, y);
-        if (f(int((p >> 16) & 255), int((p >> 8) & 255), int(p & 255))) ++n;
-      }
-    return n;
-  }
-};
+using test_support::Shot;
 
 // Canvas y (origin at the centre, up) to a pixel row.
 int Row(int canvasY) { return 960 - canvasY; }

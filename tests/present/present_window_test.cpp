@@ -16,6 +16,7 @@
 #include "engine/trace.h"
 #include "engine/ui.h"
 #include "engine/window.h"
+#include "support/png_shot.h"
 
 namespace {
 
@@ -66,19 +67,7 @@ void BuildScene(eng::Engine& e) {
   }
 }
 
-struct Shot {
-  SDL_Surface* s = nullptr;
-  explicit Shot(const std::string& path) {
-    if (SDL_Surface* raw = IMG_Load(path.c_str())) {
-      s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
-      SDL_FreeSurface(raw);
-    }
-  }
-  ~Shot() {
-    if (s) SDL_FreeSurface(s);
-  }
-  uint32_t At(int x, int y) const { return static_cast<const uint32_t*>(s->pixels)[y * (s->pitch / 4) + x] | 0xFF000000u; }
-};
+using test_support::Shot;
 
 // The window SDL made for us (the only one).
 SDL_Window* OurWindow() {
@@ -124,7 +113,7 @@ TEST(PresentWindow, SoftwareWindowDrawsTheOffscreenCanvasPicture) {
     ASSERT_EQ(b.s->h, eng::kCanvasHeight);
     int differ = 0;
     for (int y = 0; y < eng::kCanvasHeight; ++y)
-      for (int x = 0; x < eng::kCanvasWidth; ++x) differ += a.At(x, y) != b.At(x, y);
+      for (int x = 0; x < eng::kCanvasWidth; ++x) differ += a.Rgb(x, y) != b.Rgb(x, y);
     EXPECT_EQ(differ, 0) << "the window's canvas is the offscreen canvas, pixel for pixel";
 
     // What the window shows: the canvas letterboxed into it.
@@ -150,7 +139,7 @@ TEST(PresentWindow, SoftwareWindowDrawsTheOffscreenCanvasPicture) {
         int sum[3] = {0, 0, 0};
         for (int j = 0; j < fy; ++j)
           for (int i = 0; i < fx; ++i) {
-            uint32_t p = a.At(int(cx) - fx / 2 + i, int(cy) - fy / 2 + j);
+            uint32_t p = a.Rgb(int(cx) - fx / 2 + i, int(cy) - fy / 2 + j);
             for (int k = 0; k < 3; ++k) sum[k] += int((p >> (16 - 8 * k)) & 255);
           }
         uint32_t q = static_cast<const uint32_t*>(shown_px->pixels)[y * (shown_px->pitch / 4) + x];
