@@ -61,19 +61,19 @@ SKINS = [
     S("nuke_deathmetal", hull="#1e1e22", trim="#c8c8c8", head="#111114", visor="#ff2020",
       pod="#0c0c0e", metal="#777777", marks=["skull"], acc=["spikes", "shoulder_spikes"],
       hand="spike", visor_style="slit", bg="#d4c4c4"),
-    S("piltover", hull="#c8963e", trim="#7a4a1c", head="#b58332", visor="#ffc34d",
+    S("clockwork", hull="#c8963e", trim="#7a4a1c", head="#b58332", visor="#ffc34d",
       pod="#5a3b1e", metal="#b08a4a", marks=["gears", "rivets"], acc=["gauge", "pipes"],
       visor_style="goggles", cable="braid", hand="brass", bg="#f3dfb8"),
-    S("piltover_demon", hull="#6e1a1a", trim="#c8963e", head="#581313", visor="#ff7a00",
+    S("clockwork_demon", hull="#6e1a1a", trim="#c8963e", head="#581313", visor="#ff7a00",
       pod="#2a0a0a", metal="#8a5a3a", marks=["rivets", "cracks_glow"], acc=["horns", "gauge"],
       visor_style="slit", cable="braid", hand="claw", bg="#f0c2b0"),
-    S("irobot", hull="#e9eef3", trim="#bcc6d0", head="#f7f9fb", visor="#5ac8ff",
+    S("circuit", hull="#e9eef3", trim="#bcc6d0", head="#f7f9fb", visor="#5ac8ff",
       pod="#aab4be", metal="#c6ced6", frame="humanoid", marks=["seams"], acc=["joints", "core"], chrome=True,
       visor_style="twin", bg="#d8e6f2"),
-    S("irobot_megatron", hull="#6d737b", trim="#3b4047", head="#5b6068", visor="#ff3030",
+    S("circuit_megavolt", hull="#6d737b", trim="#3b4047", head="#5b6068", visor="#ff3030",
       pod="#2b2f34", metal="#8a9099", frame="humanoid", marks=["grill", "plates"],
       acc=["stacks"], visor_style="band", bg="#c9ccd1"),
-    S("irobot_storm", hull="#1f4fa8", trim="#ffe14a", head="#1a428c", visor="#bff6ff",
+    S("circuit_storm", hull="#1f4fa8", trim="#ffe14a", head="#1a428c", visor="#bff6ff",
       pod="#122a5a", metal="#6d8cc4", frame="humanoid", marks=["lightning"], acc=["storm"],
       cable="energy", visor_style="twin", bg="#b9c9f0"),
     S("police", hull="#24356b", trim="#ffffff", head="#1f2d5a", visor="#7fe0ff",
@@ -86,7 +86,7 @@ SKINS = [
       pod="#f2b632", metal="#d9c7a0", frame="chicken", marks=["feathers"],
       acc=["comb", "beak"], hand="foot", cable="rope", visor_style="chicken", bg="#fff2c4"),
     S("dezudoz", hull="#1f6f73", trim="#e2b84a", head="#1a5d60", visor="#5cfff0",
-      pod="#12393b", metal="#b39546", marks=["hex"], acc=["crystals"], hand="crystal",
+      pod="#12393b", metal="#b39546", marks=["honeycomb"], acc=["crystals"], hand="crystal",
       cable="energy_teal", bg="#bff0e8"),
     S("captain", hull="#f4f4f0", trim="#1f3a6b", head="#f4f4f0", visor="#49b8ff",
       pod="#1f3a6b", metal="#a58a5a", marks=["sailor"], acc=["captain_hat", "lifering"],
@@ -100,7 +100,7 @@ SKINS = [
     S("boss", hull="#5a2b8c", trim="#ffcc33", head="#4a2278", visor="#ff4fd8",
       pod="#2a143f", metal="#caa84a", frame="boss", marks=["rivets", "boss_trim"],
       acc=["cape", "crown"], visor_style="mono", bg="#e4ccff"),
-    S("marine40k", hull="#3d5a3a", trim="#c8a040", head="#334d31", visor="#ff5030",
+    S("marine", hull="#3d5a3a", trim="#c8a040", head="#334d31", visor="#ff5030",
       pod="#1f2d1e", metal="#7f8a70", frame="heavy", marks=["plates", "rivets"],
       acc=["pauldrons", "grille", "backpack"], visor_style="twin", bg="#cfdcc4"),
     S("legendaryzorovu", hull="#2a1410", trim="#ff7a1a", head="#1f0d0a", visor="#ffdf4a",
@@ -288,7 +288,7 @@ def marks(d, s, clip):
                 for k in range(-4, 5):
                     x = CX + k * 18 + (9 if row % 2 else 0)
                     out.append(path("M%.1f,%.1f q9,14 18,0" % (x - 9, y), fill="none", stroke=fc, stroke_width=2.4))
-        elif m == "hex":
+        elif m == "honeycomb":
             g = d.glow(1.5)
             hx = []
             for row in range(-5, 6):
@@ -834,12 +834,12 @@ def arm_group(d, s):
                                 fill=d.lin([(0, "#fff"), (1, "#666")], 0, 0, 1, 1), stroke="#111", stroke_width=2))
     if s["id"] == "legendaryzorovu":
         out.append(path(flame_path(128, 236, 40, 120), fill="#ff7a1a", opacity="0.45", filter=d.glow(5)))
-    if s["id"] == "irobot_storm":
+    if s["id"] == "circuit_storm":
         out.append(poly(bolt(128, 190, 60), fill="#ffe14a", filter=d.glow(3)))
     if s["id"] == "chicken2017":
         for k in range(3):
             out.append(path("M%d,%d q26,18 52,0" % (102, 80 + k * 30), fill="none", stroke="#c8c2b0", stroke_width=4))
-    if s["id"] in ("piltover", "piltover_demon"):
+    if s["id"] in ("clockwork", "clockwork_demon"):
         out.append(path("M52,40 C20,90 30,170 58,220", fill="none", stroke="#7a4a1c", stroke_width=12,
                         stroke_linecap="round"))
         out.append(path("M52,40 C20,90 30,170 58,220", fill="none", stroke="#d8944a", stroke_width=6,

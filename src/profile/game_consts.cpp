@@ -64,21 +64,21 @@ const std::vector<GameConsts::SkinInfo> GameConsts::Skins = {
     SkinInfo("Croma Red", "크로마 레드", 2000, BonusEffect(0, 0, 0, 2.5f)),
     SkinInfo("Boom-Boom", "핵펀치", 5000, BonusEffect(0, 0, 0, 5)),
     SkinInfo("Death Metal", "데스메탈", 5000, BonusEffect(1, 0, 0, 0)),
-    SkinInfo("Piltover", "필트오버", 5000, BonusEffect(0, 0, 0, 5)),
+    SkinInfo("Clockwork", "클록워크", 5000, BonusEffect(0, 0, 0, 5)),
     SkinInfo("Demon Zorbo", "데몬", 7500, BonusEffect(1, 0, 0, 0)),
-    SkinInfo("iRobot", "i로봇", 7500, BonusEffect(0, 0, 2, 0)),
-    SkinInfo("Megatron", "메가트론", 7500, BonusEffect(0, 1, 0, 0)),
-    SkinInfo("StormOfHero", "폭풍의 시공", 6666, BonusEffect(0, 0, 3, 0)),
+    SkinInfo("Circuit", "서킷", 7500, BonusEffect(0, 0, 2, 0)),
+    SkinInfo("Megavolt", "메가볼트", 7500, BonusEffect(0, 1, 0, 0)),
+    SkinInfo("StormCore", "폭풍의 코어", 6666, BonusEffect(0, 0, 3, 0)),
     SkinInfo("Police Zorbo", "경찰 조르보", 15000, BonusEffect(0, 1, 0, 0)),
     SkinInfo("Bulletproof", "방탄 조르보", 15000, BonusEffect(1, 0, 0, 0)),
     SkinInfo("Chicken-Quix", "꼬꼬 조르보", 15000, BonusEffect(0, 0, 0, 0)),
-    SkinInfo("Dezudoz Zorbo", "마법공학 조르보", 0, BonusEffect(2, 0, 0, 0)),
+    SkinInfo("Dezudoz Zorbo", "데즈우도즈 조르보", 0, BonusEffect(2, 0, 0, 0)),
     SkinInfo("Captain Zorbo", "새우잡이 조르보", 0, BonusEffect(0, 0, 0, 10)),
     SkinInfo("Desert", "사막", 20000, BonusEffect(0, 0, 5, 0)),
     SkinInfo("SEAL", "바다", 20000, BonusEffect(0, 1, 0, 0)),
     SkinInfo("BOSS", "중간보스", 25000, BonusEffect(0, 0, 5, 0)),
-    SkinInfo("Marine40K", "해병40K", 25000, BonusEffect(2, 0, 0, 0)),
-    SkinInfo("Legendary Zorovu", "레전드 발록", 0, BonusEffect(0, 0, 5, 0)),
+    SkinInfo("Marine", "해병", 25000, BonusEffect(2, 0, 0, 0)),
+    SkinInfo("Legendary Zorovu", "레전드 조로부", 0, BonusEffect(0, 0, 5, 0)),
 };
 
 const std::array<int32_t, 7> GameConsts::AchievementUnlockScore = {3, 5, 10, 15, 20, 25, 30};
@@ -112,11 +112,11 @@ std::string GameConsts::SkinInitiate() {
 
 std::string SkinId(SkinList s) {
   static const char* const kIds[] = {
-      "basic",   "cromablack",      "cromablue",   "cromapurple",    "cromared",
-      "nuke",    "nuke_deathmetal", "piltover",    "piltover_demon", "irobot",
-      "irobot_megatron", "irobot_storm", "police", "police_bulletproof", "chicken2017",
-      "dezudoz", "captain",         "desert",      "seal",           "boss",
-      "marine40k", "legendaryzorovu"};
+      "basic",     "cromablack",      "cromablue",     "cromapurple",     "cromared",
+      "nuke",      "nuke_deathmetal", "clockwork",     "clockwork_demon", "circuit",
+      "circuit_megavolt", "circuit_storm", "police",   "police_bulletproof", "chicken2017",
+      "dezudoz",   "captain",         "desert",        "seal",            "boss",
+      "marine",    "legendaryzorovu"};
   static_assert(sizeof kIds / sizeof kIds[0] == 22);
   auto i = static_cast<int32_t>(s);
   if (i < 0 || i >= 22) return "";

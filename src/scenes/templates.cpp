@@ -40,11 +40,11 @@ constexpr float kFlashLife = 0.4f;     // seconds of scaled time
 // Member names of SkinList in catalogue order: the template roots are named
 // after them, and the siren test looks for "Police" in the name.
 constexpr std::array<const char*, 22> kSkinNames = {
-    "Basic",       "CromaBlack", "CromaBlue",       "CromaPurple",    "CromaRed",
-    "Nuke",        "Nuke_Deathmetal", "Piltover",   "Piltover_Demon", "iRobot",
-    "iRobot_Megatron", "iRobot_Storm", "Police",    "Police_Bulletproof",
-    "Chicken2017", "Dezudoz",    "Captain",         "Desert",         "Seal",
-    "BOSS",        "Marine40K",  "LegendaryZorovu"};
+    "Basic",       "CromaBlack", "CromaBlue",       "CromaPurple",     "CromaRed",
+    "Nuke",        "Nuke_Deathmetal", "Clockwork",  "Clockwork_Demon", "Circuit",
+    "Circuit_Megavolt", "Circuit_Storm", "Police",  "Police_Bulletproof",
+    "Chicken2017", "Dezudoz",    "Captain",         "Desert",          "Seal",
+    "BOSS",        "Marine",     "LegendaryZorovu"};
 
 eng::SpriteRenderer* AddSprite(eng::Node* n, const std::string& path, eng::Vec2 size, int order,
                                eng::Color color = {}, eng::Vec2 pivot = {0.5f, 0.5f}) {

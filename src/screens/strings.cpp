@@ -25,10 +25,10 @@ std::string Strings::GetCaptainZorbo() {
   return Pick("다운받고 새우잡이 조르보 획득!", "Download and get Captain Zorbo!");
 }
 std::string Strings::GetLegendaryZorovu() {
-  return Pick("다운받고 레전드 발록 획득!", "Download and get Legendary Zorovu!");
+  return Pick("다운받고 레전드 조로부 획득!", "Download and get Legendary Zorovu!");
 }
-std::string Strings::GetHexZorbo() {
-  return Pick("다운받고 마법공학 조르보 획득!", "Download and get DezUdoz Zorbo!");
+std::string Strings::GetDezudozZorbo() {
+  return Pick("다운받고 데즈우도즈 조르보 획득!", "Download and get DezUdoz Zorbo!");
 }
 
 const std::string Strings::CaptainApplicationBundleId = config::kPartnerBId;

@@ -19,7 +19,7 @@ class Strings {
   static std::string GetSkin();
   static std::string GetCaptainZorbo();
   static std::string GetLegendaryZorovu();
-  static std::string GetHexZorbo();
+  static std::string GetDezudozZorbo();
 
   static constexpr const char* PrefsKey_HighScore = "HighScore_v1";
   static constexpr const char* PrefsKey_Gold = "Gold_v1";

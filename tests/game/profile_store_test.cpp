@@ -212,26 +212,26 @@ TEST(ProfileStore, GoldGoesBelowZeroAndIsSaved) {
 TEST(ProfileStore, GetSkinChargesOnlyNewSkins) {
   ProfileEnv env;
   GM().AddGold(10000);
-  GM().GetSkin(SkinList::iRobot_Storm);
+  GM().GetSkin(SkinList::Circuit_Storm);
   EXPECT_EQ(GM().Gold(), 10000 - 6666);
-  EXPECT_EQ(GM().SkinUnlock(), (Strs{"Basic", "StormOfHero"}));
-  EXPECT_EQ(SavedString(env, "SkinUnlock_v2"), "Basic,StormOfHero");
+  EXPECT_EQ(GM().SkinUnlock(), (Strs{"Basic", "StormCore"}));
+  EXPECT_EQ(SavedString(env, "SkinUnlock_v2"), "Basic,StormCore");
   EXPECT_EQ(SavedInt(env, "Gold_v1"), 10000 - 6666);
 
   // Already owned: nothing charged, list unchanged, but written again.
   eng::Trace::Captured().clear();
-  GM().GetSkin(SkinList::iRobot_Storm);
+  GM().GetSkin(SkinList::Circuit_Storm);
   EXPECT_EQ(GM().Gold(), 10000 - 6666);
-  EXPECT_EQ(GM().SkinUnlock(), (Strs{"Basic", "StormOfHero"}));
+  EXPECT_EQ(GM().SkinUnlock(), (Strs{"Basic", "StormCore"}));
   EXPECT_EQ(PrefWrites("SkinUnlock_v2"), 1);
   EXPECT_EQ(PrefWrites("Gold_v1"), 0);
 
   // Partner skins cost nothing; a price above the balance is the caller's check.
   GM().GetSkin(SkinList::LegendaryZorovu);
-  GM().GetSkin(SkinList::Marine40K);
+  GM().GetSkin(SkinList::Marine);
   EXPECT_EQ(GM().Gold(), 10000 - 6666 - 25000);
-  EXPECT_EQ(GM().SkinUnlock(), (Strs{"Basic", "StormOfHero", "Legendary Zorovu", "Marine40K"}));
-  EXPECT_EQ(SavedString(env, "SkinUnlock_v2"), "Basic,StormOfHero,Legendary Zorovu,Marine40K");
+  EXPECT_EQ(GM().SkinUnlock(), (Strs{"Basic", "StormCore", "Legendary Zorovu", "Marine"}));
+  EXPECT_EQ(SavedString(env, "SkinUnlock_v2"), "Basic,StormCore,Legendary Zorovu,Marine");
 }
 
 TEST(ProfileStore, GetSkinOutsideTheCatalogueChangesNothing) {

@@ -72,7 +72,7 @@ TEST(ProfileTamper, EditedValueFoundAtStartWipesTheProfile) {
       {"HighScore_v1", "500"},
       {"HighScore_v1", "1"},  // lowered counts as well: any edit is an alteration
       // An edited unlock list must not fall back to the legacy record either.
-      {"SkinUnlock_v2", "Basic,Croma Blue,Boom-Boom,BOSS,Marine40K"},
+      {"SkinUnlock_v2", "Basic,Croma Blue,Boom-Boom,BOSS,Marine"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key);

@@ -27,9 +27,9 @@ TEST(StringsTexts, KoreanAndEnglish) {
       {Strings::Owned, "보유", "Owned"},
       {Strings::GetSkin, "스킨 받기", "Get Skin"},
       {Strings::GetCaptainZorbo, "다운받고 새우잡이 조르보 획득!", "Download and get Captain Zorbo!"},
-      {Strings::GetLegendaryZorovu, "다운받고 레전드 발록 획득!",
+      {Strings::GetLegendaryZorovu, "다운받고 레전드 조로부 획득!",
        "Download and get Legendary Zorovu!"},
-      {Strings::GetHexZorbo, "다운받고 마법공학 조르보 획득!", "Download and get DezUdoz Zorbo!"},
+      {Strings::GetDezudozZorbo, "다운받고 데즈우도즈 조르보 획득!", "Download and get DezUdoz Zorbo!"},
   };
   // Every read follows the language of that moment: nothing is cached.
   for (const char* lang : {"Korean", "English", "korean", "French", "Korean "}) {
