@@ -76,10 +76,46 @@ void Trace::SetClock(int64_t frame, int64_t steps, double time) {
 void Trace::Capture(bool on) { S().capture = on; }
 std::vector<std::string>& Trace::Captured() { return S().captured; }
 
+namespace {
+// Length of the well-formed UTF-8 sequence at s[i], 0 when the bytes there are
+// not one (stray continuation, overlong form, surrogate, past U+10FFFF, cut short).
+size_t Utf8Length(const std::string& s, size_t i) {
+  auto at = [&](size_t k) { return i + k < s.size() ? static_cast<unsigned char>(s[i + k]) : 0u; };
+  auto cont = [&](size_t k, unsigned lo = 0x80, unsigned hi = 0xbf) {
+    unsigned c = at(k);
+    return c >= lo && c <= hi;
+  };
+  unsigned c = at(0);
+  if (c >= 0xc2 && c <= 0xdf) return cont(1) ? 2 : 0;
+  if (c == 0xe0) return cont(1, 0xa0) && cont(2) ? 3 : 0;
+  if (c == 0xed) return cont(1, 0x80, 0x9f) && cont(2) ? 3 : 0;
+  if (c >= 0xe1 && c <= 0xef) return cont(1) && cont(2) ? 3 : 0;
+  if (c == 0xf0) return cont(1, 0x90) && cont(2) && cont(3) ? 4 : 0;
+  if (c >= 0xf1 && c <= 0xf3) return cont(1) && cont(2) && cont(3) ? 4 : 0;
+  if (c == 0xf4) return cont(1, 0x80, 0x8f) && cont(2) && cont(3) ? 4 : 0;
+  return 0;
+}
+}  // namespace
+
+// A JSON string body that is valid UTF-8 whatever the bytes: a byte that does
+// not start a well-formed sequence becomes U+FFFD.
 std::string Trace::Escape(const std::string& s) {
   std::string out;
   out.reserve(s.size() + 2);
-  for (unsigned char c : s) {
+  for (size_t i = 0; i < s.size();) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    if (c >= 0x80) {
+      size_t n = Utf8Length(s, i);
+      if (n) {
+        out.append(s, i, n);
+        i += n;
+      } else {
+        out += "\\ufffd";
+        ++i;
+      }
+      continue;
+    }
+    ++i;
     switch (c) {
       case '"': out += "\\\""; break;
       case '\\': out += "\\\\"; break;
@@ -94,7 +130,7 @@ std::string Trace::Escape(const std::string& s) {
           std::snprintf(buf, sizeof buf, "\\u%04x", c);
           out += buf;
         } else {
-          out += char(c);  // UTF-8 passes through
+          out += char(c);
         }
     }
   }

@@ -30,6 +30,27 @@ TEST(EngineTrace, EscapesStringsAndKeepsUtf8) {
   EXPECT_EQ(eng::Trace::Escape("골드"), "골드");
 }
 
+// A path or a saved text may hold any bytes; the line must stay valid UTF-8.
+TEST(EngineTrace, BytesThatAreNotUtf8BecomeReplacementMarks) {
+  struct Case {
+    const char* what;
+    std::string in, out;
+  } cases[] = {
+      {"valid two, three and four bytes", "\xC3\xA9\xEA\xB4\x91\xF0\x9F\x98\x80",
+       "\xC3\xA9\xEA\xB4\x91\xF0\x9F\x98\x80"},
+      {"lone high byte", "a\xFF" "b", "a\\ufffdb"},
+      {"stray continuation", "\x80", "\\ufffd"},
+      {"cut short at the end", "x\xEA\xB4", "x\\ufffd\\ufffd"},
+      {"cut short before ASCII", "\xC3\"", "\\ufffd\\\""},
+      {"overlong slash", "\xC0\xAF", "\\ufffd\\ufffd"},
+      {"overlong three bytes", "\xE0\x80\xAF", "\\ufffd\\ufffd\\ufffd"},
+      {"surrogate half", "\xED\xA0\x80", "\\ufffd\\ufffd\\ufffd"},
+      {"past U+10FFFF", "\xF4\x90\x80\x80", "\\ufffd\\ufffd\\ufffd\\ufffd"},
+      {"Latin-1 path", "/tmp/caf\xE9/profile.db", "/tmp/caf\\ufffd/profile.db"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(eng::Trace::Escape(c.in), c.out) << c.what;
+}
+
 TEST(EngineTrace, FileIsWrittenLineByLineAndLogsGoToIt) {
   auto path = std::filesystem::temp_directory_path() / "zorbo_engine_trace_test.jsonl";
   std::string err;
