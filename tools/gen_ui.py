@@ -529,6 +529,74 @@ def main(out):
     result_word("무승부", "#e0403a", "draw").save(ui + "result_draw_red_kr.svg")
     result_word("무승부", "#2f7de1", "draw").save(ui + "result_draw_blue_kr.svg")
     new_highscore("kr").save(ui + "new_highscore_kr.svg")
+    # the shop's pictures, after all the others for the same reason
+    shop_main(ui)
+
+
+# ================================================================ shop
+
+def plain_pill(col, w, h, mark=None):
+    """A pill without words (the game sets the label on top); `mark` puts a
+    small icon at its left end."""
+    d = Doc(w, h)
+    r = (h - 16) / 2
+    d.add(rect(6, 12, w - 12, h - 16, r, fill="#000", opacity="0.3", filter=d.blur(3)))
+    d.add(rect(6, 6, w - 12, h - 16, r, fill=INK))
+    d.add(rect(12, 11, w - 24, h - 27, (h - 27) / 2, fill=d.lin([(0, lighten(col, 0.3)), (0.55, col),
+                                                                   (1, darken(col, 0.3))], 0, 0, 0, 1)))
+    d.add(rect(30, 16, w - 60, (h - 27) * 0.3, (h - 27) * 0.15, fill=WHITE, opacity="0.22"))
+    if mark:
+        s = (h - 30) / 256.0
+        d.add(group(icon_shadowed(d, mark(d)), transform="translate(%d %d) scale(%.3f) translate(-128 -128)"
+                    % (h * 0.55, (h - 6) / 2, s)))
+    return d
+
+
+def check_mark(d):
+    return polyline([(70, 132), (112, 174), (190, 88)], fill="none", stroke_width=34, stroke_linecap="round",
+                    stroke_linejoin="round")
+
+
+def play_mark(d):
+    return poly([(86, 60), (200, 128), (86, 196)], stroke_width=10, stroke_linejoin="round")
+
+
+def coin_icon():
+    d = Doc(128, 128)
+    d.add(circle(64, 68, 56, fill="#000", opacity="0.3", filter=d.blur(3)))
+    d.add(coin(d, 64, 62, 54))
+    return d
+
+
+def shop_card():
+    """Background of one skin card, 680x400 (the scene draws it at half size)."""
+    w, h = 680, 400
+    d = Doc(w, h)
+    d.add(rect(8, 14, w - 16, h - 20, 40, fill="#000", opacity="0.4", filter=d.blur(5)))
+    d.add(rect(8, 8, w - 16, h - 20, 40, fill=d.lin([(0, "#2c3a60"), (1, "#161d34")], 0, 0, 0, 1),
+               stroke="#6a7fb0", stroke_width=6))
+    d.add(rect(22, 22, w - 44, h - 48, 30, fill="none", stroke=WHITE, stroke_width=2, opacity="0.15"))
+    d.add(rect(34, 96, 228, 228, 28, fill="#0c1222", opacity="0.6"))
+    return d
+
+
+def shop_bar(w, h):
+    """Dark strip behind the shop's header and totals."""
+    d = Doc(w, h)
+    d.add(rect(4, 4, w - 8, h - 8, 36, fill="#0f1528", opacity="0.92", stroke="#ffd84a", stroke_width=5))
+    d.add(rect(16, 16, w - 32, h - 32, 26, fill="none", stroke=WHITE, stroke_width=2, opacity="0.14"))
+    return d
+
+
+def shop_main(ui):
+    plain_pill("#f0a500", 340, 140).save(ui + "btn_buy.svg")
+    plain_pill("#5c6b80", 340, 140, check_mark).save(ui + "bought.svg")
+    plain_pill("#2bb24c", 480, 140, play_mark).save(ui + "btn_watch_ad.svg")
+    plain_pill("#2f7de1", 480, 140).save(ui + "btn_wide.svg")
+    coin_icon().save(ui + "coin.svg")
+    shop_card().save(ui + "shop_card.svg")
+    shop_bar(1040, 170).save(ui + "shop_header.svg")
+    shop_bar(1040, 256).save(ui + "shop_footer.svg")
 
 
 if __name__ == "__main__":

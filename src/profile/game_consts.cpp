@@ -12,6 +12,8 @@ namespace {
 using BonusEffect = GameConsts::SkinInfo::BonusEffect;
 using SkinInfo = GameConsts::SkinInfo;
 
+}  // namespace
+
 // Shortest fixed form that reads back as the same float, always with "." as
 // the decimal point whatever the locale: "2.5", "5", "10".
 std::string ShortNumber(float v) {
@@ -27,8 +29,6 @@ std::string ShortNumber(int32_t v) {
   if (ec != std::errc()) return "0";
   return std::string(buf, end);
 }
-
-}  // namespace
 
 GameConsts::SkinInfo::BonusEffect::BonusEffect(int32_t bonusShield, float bonusBuffDuration,
                                                float bonusPlayTime, float bonusGold)

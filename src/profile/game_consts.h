@@ -84,3 +84,7 @@ class GameConsts {
 
 // Lower-case asset id of a skin ("basic", "nuke_deathmetal", ...); "" out of range.
 std::string SkinId(SkinList s);
+
+// Shortest decimal form of a bonus number, "." as the decimal point: "2.5", "5", "10".
+std::string ShortNumber(float v);
+std::string ShortNumber(int32_t v);

@@ -2,3 +2,4 @@
 // One registration function per scene file.
 void RegisterMainScene();
 void RegisterPvpScene();
+void RegisterShopScene();

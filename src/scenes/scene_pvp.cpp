@@ -246,7 +246,7 @@ void BuildPvp(eng::Engine& e) {
 
   std::vector<eng::Sprite> previews;
   for (size_t i = 0; i < GameConsts::Skins.size(); ++i)
-    previews.push_back({"robots/" + SkinId(SkinList(int(i))) + "/preview.png"});
+    previews.push_back(SkinPreview(SkinList(int(i))));
 
   ctrlNode->Add<PVPGameController>([&](PVPGameController& c) {
     c.Zorboquixs = AllSkinTemplates();

@@ -5,4 +5,5 @@
 void RegisterGameScenes() {
   RegisterMainScene();
   RegisterPvpScene();
+  RegisterShopScene();
 }

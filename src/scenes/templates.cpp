@@ -259,6 +259,8 @@ std::vector<eng::Template> AllSkinTemplates() {
   return out;
 }
 
+eng::Sprite SkinPreview(SkinList s) { return {"robots/" + SkinId(s) + "/preview.png"}; }
+
 eng::Template ShieldTemplate() {
   return [](eng::Engine& e) {
     eng::Node* root = e.CreateNode("Shield");

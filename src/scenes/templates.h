@@ -15,6 +15,8 @@ class PlayerController;
 // look; "Grab_Arm_Right" > "Grab_String" > "Grab_Hand" (trigger + ZorboGrabHand).
 eng::Template SkinTemplate(SkinList s);
 std::vector<eng::Template> AllSkinTemplates();  // 22, catalogue order
+// The skin's portrait for choosers and shop cards.
+eng::Sprite SkinPreview(SkinList s);
 eng::Template ShieldTemplate();
 eng::Template FlashEffectTemplate();            // removes itself
 eng::Template BlueBuffTemplate();               // child collider tagged "Blue"

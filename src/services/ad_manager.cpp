@@ -7,10 +7,6 @@
 
 AdManager* AdManager::instance = nullptr;
 
-namespace {
-constexpr int kRewardGold = 100;
-}
-
 AdManager* AdManager::Instance() {
   if (instance && instance->node() && !instance->node()->IsDestroyed()) return instance;
   instance = nullptr;
@@ -82,7 +78,7 @@ void AdManager::OnReward() {
 
 void AdManager::RewardedAdCompletedHandler(const std::string&, const std::string&) {
   eng::Log("Rewarded ad has completed. The user should be rewarded now.");
-  GameManager::Instance().AddGold(kRewardGold);
+  GameManager::Instance().AddGold(RewardGold);
 }
 
 void AdManager::RewardedAdSkippedHandler(const std::string&, const std::string&) {

@@ -11,6 +11,8 @@ class AdManager : public eng::Component {
  public:
   // The first active manager, kept while it lives; nullptr when none.
   static AdManager* Instance();
+  // Gold paid for every rewarded ad watched to its end.
+  static constexpr int RewardGold = 100;
 
   void OnInterstitial();
   void OnReward();

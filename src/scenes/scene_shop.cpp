@@ -1,0 +1,239 @@
+// The shop scene "Shop" for a phone held upright: the header (home, the
+// watch-an-ad button, the gold), all 21 skin cards in a grid of three columns
+// that fits the screen without scrolling, the bonus totals at the foot, and the
+// download and reward panels over everything.
+#include <functional>
+#include <string>
+
+#include "engine/engine.h"
+#include "engine/ui.h"
+#include "profile/game_consts.h"
+#include "scenes/arena_view.h"
+#include "scenes/scene_builders.h"
+#include "scenes/templates.h"
+#include "screens/shop_gui.h"
+#include "services/services.h"
+
+namespace {
+
+// ---- scene values (canvas pixels, origin at the centre, +y up)
+const eng::Vec2 kCanvas{float(eng::kCanvasWidth), float(eng::kCanvasHeight)};
+const eng::Color kShade{0.02f, 0.03f, 0.08f, 0.72f};
+const eng::Color kGold = eng::Color::FromBytes(255, 214, 102);
+const eng::Color kSoft = eng::Color::FromBytes(180, 214, 255);
+const eng::Color kDim{0.02f, 0.03f, 0.08f, 0.8f};
+const eng::Color kNoTint{1, 1, 1, 1};
+const eng::Color kInvisible{0, 0, 0, 0};
+
+// Header
+const eng::Vec2 kHeaderPos{0, 858}, kHeaderSize{1040, 170};
+const eng::Vec2 kHomePos{-440, 858}, kHomeSize{136, 136};
+const eng::Vec2 kShopTitlePos{-235, 858}, kShopTitleBox{250, 80};
+constexpr int kShopTitleFont = 60;
+const eng::Vec2 kAdPos{70, 858}, kAdSize{300, 88};
+const eng::Vec2 kAdLabelPos{24, 2}, kAdLabelBox{230, 60};
+constexpr int kAdLabelFont = 34;
+const eng::Vec2 kCoinPos{275, 858}, kCoinSize{84, 84};
+const eng::Vec2 kGoldPos{420, 858}, kGoldBox{196, 80};
+constexpr int kGoldFont = 52;
+
+// Cards: three columns, seven rows.
+constexpr int kColumns = 3;
+const eng::Vec2 kCardSize{340, 200};
+constexpr float kColumnX[kColumns] = {-350, 0, 350};
+constexpr float kFirstRowY = 661, kRowPitch = 206;
+// Inside a card
+const eng::Vec2 kNamePos{0, 72}, kNameBox{320, 40};
+constexpr int kNameFont = 30;
+const eng::Vec2 kPreviewPos{-96, -5}, kPreviewSize{114, 114};
+const eng::Vec2 kBuyPos{70, -5}, kBuySize{200, 82};
+const eng::Vec2 kBuyLabelBox{190, 60};
+constexpr int kBuyLabelFont = 34;
+const eng::Vec2 kBonusPos{0, -77}, kBonusBox{320, 32};
+constexpr int kBonusFont = 24;
+
+// Totals at the foot
+const eng::Vec2 kFooterPos{0, -822}, kFooterSize{1040, 256};
+const eng::Vec2 kTotalTitlePos{0, -735}, kTotalTitleBox{900, 56};
+constexpr int kTotalTitleFont = 40;
+constexpr float kTotalX[4] = {-390, -130, 130, 390};  // shield, buff, time, gold
+constexpr float kTotalLabelY = -800, kTotalValueY = -878;
+const eng::Vec2 kTotalLabelBox{250, 44}, kTotalValueBox{250, 70};
+constexpr int kTotalLabelFont = 28, kTotalValueFont = 56;
+
+// Download panel
+const eng::Vec2 kInhouseCardSize{880, 1000};
+const eng::Vec2 kInhouseTitlePos{0, 400}, kInhouseTitleBox{820, 60};
+constexpr int kInhouseTitleFont = 40;
+const eng::Vec2 kScreenshotPos{0, 50}, kScreenshotSize{520, 520};
+const eng::Vec2 kDownloadPos{-195, -340}, kExitPos{195, -340}, kPanelButtonSize{340, 100};
+constexpr int kPanelButtonFont = 40;
+
+// Reward panel
+const eng::Vec2 kRewardCardSize{760, 600};
+const eng::Vec2 kRewardCoinPos{0, 130}, kRewardCoinSize{170, 170};
+const eng::Vec2 kRewardTextPos{0, -45}, kRewardTextBox{700, 80};
+constexpr int kRewardTextFont = 56;
+const eng::Vec2 kRewardClosePos{0, -200}, kRewardCloseSize{240, 120};
+
+using Action = std::function<void(ShopGui&)>;
+
+// Buttons reach the shop through its node: the component is added last,
+// once every widget it is wired to exists.
+std::function<void()> Call(eng::Node* guiNode, Action fn) {
+  return [guiNode, fn] {
+    if (auto* g = guiNode->Get<ShopGui>()) fn(*g);
+  };
+}
+
+// A picture with its label on top. The picture is a widget of its own beside
+// the button, so the picture stays when the button is switched off.
+struct LabelledButton {
+  eng::Button* button = nullptr;
+  eng::Image* picture = nullptr;
+  eng::Text* label = nullptr;
+};
+
+LabelledButton MakeLabelledButton(eng::Engine& e, eng::Node* parent, const std::string& name, eng::Vec2 pos,
+                                  eng::Vec2 size, const std::string& sprite, int font,
+                                  std::function<void()> onClick, eng::Vec2 labelPos = {},
+                                  eng::Vec2 labelBox = {}) {
+  LabelledButton b;
+  eng::Node* n = e.CreateNode(name, parent);
+  n->SetLocalPosition({pos.x, pos.y, 0});
+  b.picture = n->Add<eng::Image>([&](eng::Image& i) {
+    i.size = size;
+    i.sprite = {sprite};
+  });
+  b.button = n->Add<eng::Button>([&](eng::Button& bt) {
+    bt.size = size;
+    bt.color = kInvisible;
+    bt.onClick = std::move(onClick);
+  });
+  eng::Vec2 box = labelBox.x > 0 ? labelBox : eng::Vec2{size.x - 20, size.y - 20};
+  b.label = arena::MakeText(e, n, name + "Label", labelPos, box, font);
+  return b;
+}
+
+// One skin card: name, preview, buy button, bonus line (in that child order).
+void MakeCard(eng::Engine& e, eng::Node* parent, int skin, eng::Node* guiNode) {
+  int c = skin - 1;
+  eng::Vec2 pos{kColumnX[c % kColumns], kFirstRowY - kRowPitch * float(c / kColumns)};
+  eng::Node* card = arena::MakePanel(e, parent, "Card" + std::to_string(skin), pos, kCardSize, kNoTint,
+                                     "ui/shop_card.png")
+                        ->node();
+  arena::MakeText(e, card, "Name" + std::to_string(skin), kNamePos, kNameBox, kNameFont);
+  arena::MakeImage(e, card, "Preview" + std::to_string(skin), kPreviewPos, kPreviewSize,
+                   SkinPreview(SkinList(skin)).path);
+  MakeLabelledButton(e, card, "Buy" + std::to_string(skin), kBuyPos, kBuySize, "ui/btn_buy.png",
+                     kBuyLabelFont, Call(guiNode, [skin](ShopGui& g) { g.BuySkin(skin); }), {},
+                     kBuyLabelBox);
+  arena::MakeText(e, card, "Bonus" + std::to_string(skin), kBonusPos, kBonusBox, kBonusFont, kSoft, false);
+}
+
+// A full-screen panel that swallows every touch outside its own buttons.
+eng::Node* Overlay(eng::Engine& e, eng::Node* parent, const std::string& name, eng::Vec2 cardSize) {
+  eng::Panel* p = arena::MakePanel(e, parent, name, {0, 0}, kCanvas, kDim);
+  p->blocksPointers = true;
+  arena::MakePanel(e, p->node(), name + "Card", {0, 0}, cardSize, kNoTint, "ui/panel_dark.png");
+  p->node()->SetActive(false);
+  return p->node();
+}
+
+void BuildShop(eng::Engine& e) {
+  EnsureServices(e);
+  arena::BuildArenaView(e);
+
+  eng::Node* canvas = arena::MakePanel(e, nullptr, "Canvas", {0, 0}, kCanvas)->node();
+  arena::MakePanel(e, canvas, "Shade", {0, 0}, kCanvas, kShade);
+  eng::Node* guiNode = e.CreateNode("ShopGui", canvas);
+
+  // Header
+  arena::MakeImage(e, canvas, "Header", kHeaderPos, kHeaderSize, "ui/shop_header.png");
+  arena::MakeButton(e, canvas, "Home", kHomePos, kHomeSize, "ui/btn_home.png",
+                    Call(guiNode, [](ShopGui& g) { g.BackToMain(); }));
+  eng::Text* shopTitle = arena::MakeText(e, canvas, "ShopTitle", kShopTitlePos, kShopTitleBox, kShopTitleFont, kGold);
+  LabelledButton ad = MakeLabelledButton(e, canvas, "WatchAd", kAdPos, kAdSize, "ui/btn_watch_ad.png", kAdLabelFont,
+                                         Call(guiNode, [](ShopGui& g) { g.OnBtnWatchAds(); }), kAdLabelPos,
+                                         kAdLabelBox);
+  eng::Image* adDisabled = arena::MakeImage(e, ad.button->node(), "AdsButtonDisable", {0, 0}, kAdSize, "", kDim);
+  adDisabled->node()->SetActive(false);
+  arena::MakeImage(e, canvas, "Coin", kCoinPos, kCoinSize, "ui/coin.png");
+  eng::Text* gold = arena::MakeText(e, canvas, "GoldText", kGoldPos, kGoldBox, kGoldFont, kGold);
+  gold->align = -1;
+
+  // Cards
+  eng::Node* cards = e.CreateNode("SkinCards", canvas);
+  for (int s = 1; s < int(GameConsts::Skins.size()); ++s) MakeCard(e, cards, s, guiNode);
+
+  // Totals
+  arena::MakeImage(e, canvas, "Footer", kFooterPos, kFooterSize, "ui/shop_footer.png");
+  eng::Text* totalTitle =
+      arena::MakeText(e, canvas, "TotalEffectText", kTotalTitlePos, kTotalTitleBox, kTotalTitleFont, kGold);
+  const char* labelNames[4] = {"BonusShieldText", "BonusBuffDurationText", "BonusPlayTimeText", "BonusGoldText"};
+  const char* valueNames[4] = {"TotalBonusShield", "TotalBonusBuffDuration", "TotalBonusPlayTime",
+                               "TotalBonusGold"};
+  eng::Text* labels[4];
+  eng::Text* values[4];
+  for (int i = 0; i < 4; ++i) {
+    labels[i] = arena::MakeText(e, canvas, labelNames[i], {kTotalX[i], kTotalLabelY}, kTotalLabelBox,
+                                kTotalLabelFont, kSoft, false);
+    values[i] = arena::MakeText(e, canvas, valueNames[i], {kTotalX[i], kTotalValueY}, kTotalValueBox,
+                                kTotalValueFont);
+  }
+
+  // Download panel
+  eng::Node* inhouse = Overlay(e, canvas, "InhouseUI", kInhouseCardSize);
+  eng::Text* inhouseTitle =
+      arena::MakeText(e, inhouse, "InhouseTitle", kInhouseTitlePos, kInhouseTitleBox, kInhouseTitleFont, kGold);
+  eng::Image* screenshot = arena::MakeImage(e, inhouse, "InhouseScreenshot", kScreenshotPos, kScreenshotSize, "");
+  LabelledButton download = MakeLabelledButton(e, inhouse, "Download", kDownloadPos, kPanelButtonSize,
+                                               "ui/btn_buy.png", kPanelButtonFont,
+                                               Call(guiNode, [](ShopGui& g) { g.GoDownload(); }));
+  LabelledButton exit = MakeLabelledButton(e, inhouse, "CloseDownload", kExitPos, kPanelButtonSize,
+                                           "ui/btn_wide.png", kPanelButtonFont,
+                                           [inhouse] { inhouse->SetActive(false); });
+
+  // Reward panel
+  eng::Node* reward = Overlay(e, canvas, "ResultAdsUI", kRewardCardSize);
+  arena::MakeImage(e, reward, "RewardCoin", kRewardCoinPos, kRewardCoinSize, "ui/coin.png");
+  eng::Text* rewardText =
+      arena::MakeText(e, reward, "ResultGoldText", kRewardTextPos, kRewardTextBox, kRewardTextFont, kGold);
+  arena::MakeButton(e, reward, "CloseReward", kRewardClosePos, kRewardCloseSize, "ui/btn_select.png",
+                    [reward] { reward->SetActive(false); });
+
+  guiNode->Add<arena::LocalizedTexts>(
+      [&](arena::LocalizedTexts& t) { t.captions = {{shopTitle, "상점", "SHOP"}}; });
+
+  guiNode->Add<ShopGui>([&](ShopGui& g) {
+    g.GoldText = gold;
+    g.skinCardParent = cards;
+    g.bought = {"ui/bought.png"};
+    g.AdsButtonDisable = adDisabled;
+    g.AdsButton = ad.button;
+    g.ResultAdsUI = reward;
+    g.ResultGoldText = rewardText;
+    g.InhouseScreenshot = screenshot;
+    g.InhouseTitle = inhouseTitle;
+    g.DownloadText = download.label;
+    g.ExitText = exit.label;
+    g.CaptainScreenshot = SkinPreview(SkinList::Captain);
+    g.ZorovuScreenshot = SkinPreview(SkinList::LegendaryZorovu);
+    g.DezUdozScreenshot = SkinPreview(SkinList::Dezudoz);
+    g.InhouseUI = inhouse;
+    g.TotalEffectText = totalTitle;
+    g.BonusShieldText = labels[0];
+    g.BonusBuffDurationText = labels[1];
+    g.BonusPlayTimeText = labels[2];
+    g.BonusGoldText = labels[3];
+    g.TotalBonusShield = values[0];
+    g.TotalBonusBuffDuration = values[1];
+    g.TotalBonusPlayTime = values[2];
+    g.TotalBonusGold = values[3];
+    g.BoxMsg = ad.label;
+  });
+}
+
+}  // namespace
+
+void RegisterShopScene() { eng::Engine::RegisterScene("Shop", BuildShop); }
