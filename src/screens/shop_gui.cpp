@@ -127,7 +127,7 @@ void ShopGui::SetInhouseUI(SkinList skin) {
     Put(InhouseTitle, title);
     if (InhouseScreenshot) InhouseScreenshot->sprite = picture;
   };
-  if (skin == SkinList::Dezudoz) show(Strings::GetHexZorbo(), DezUdozScreenshot);
+  if (skin == SkinList::Dezudoz) show(Strings::GetDezudozZorbo(), DezUdozScreenshot);
   if (skin == SkinList::LegendaryZorovu) show(Strings::GetLegendaryZorovu(), ZorovuScreenshot);
   if (skin == SkinList::Captain) show(Strings::GetCaptainZorbo(), CaptainScreenshot);
   currentInhouseSkin = skin;

@@ -113,8 +113,8 @@ TEST(ShopFirstVisit, PricesLabelsAndZeroTotals) {
       EXPECT_TRUE(f.gui->BuyButtons[size_t(s - 1)]->Enabled());
     }
     EXPECT_EQ(f.Totals(), (std::vector<std::string>{"0", "+ 0", "+ 0", "+ 0%"}));
-    EXPECT_EQ((std::vector<std::string>{f.TextOf("WatchAdLabel"), f.TextOf("DownloadLabel"),
-                                        f.TextOf("CloseDownloadLabel"), f.TextOf("TotalEffectText"),
+    EXPECT_EQ((std::vector<std::string>{f.TextOf("WatchAdLabel"), f.gui->DownloadText->Value(),
+                                        f.gui->ExitText->Value(), f.TextOf("TotalEffectText"),
                                         f.TextOf("BonusShieldText"), f.TextOf("BonusBuffDurationText"),
                                         f.TextOf("BonusPlayTimeText"), f.TextOf("BonusGoldText")}),
               tc.fixed);
