@@ -129,9 +129,13 @@ bool ScriptPlayer::Apply(eng::Engine& e, int64_t frame, std::string* error) {
       case ScriptCommand::Kind::Down:
       case ScriptCommand::Kind::Click: {
         int id = nextPointer_++;
-        if (!e.ui().PointerDownOn(id, c.arg)) {
-          *error = Where(c) + "no active button \"" + c.arg + "\" at frame " +
-                   std::to_string(frame);
+        std::string cover;
+        if (!e.ui().PointerDownOn(id, c.arg, &cover)) {
+          // A finger could not press it either: say what is in the way.
+          *error = Where(c) +
+                   (cover.empty() ? "no active button \"" + c.arg + "\""
+                                  : "button \"" + c.arg + "\" is " + cover) +
+                   " at frame " + std::to_string(frame);
           return false;
         }
         if (c.kind == ScriptCommand::Kind::Click)

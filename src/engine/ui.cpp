@@ -45,17 +45,23 @@ std::vector<Node*> UiSystem::WidgetNodesInDrawOrder() const {
   return out;
 }
 
-Button* UiSystem::HitTest(Vec2 canvasPos) const {
+Node* UiSystem::TopAt(Vec2 canvasPos) const {
   std::vector<Node*> order = WidgetNodesInDrawOrder();
   for (auto it = order.rbegin(); it != order.rend(); ++it) {
     Node* n = *it;
-    if (Button* b = n->Get<Button>(); b && b->Enabled() && b->Contains(canvasPos)) return b;
+    if (Button* b = n->Get<Button>(); b && b->Enabled() && b->Contains(canvasPos)) return n;
     for (auto& c : n->Components()) {
       auto* w = dynamic_cast<Widget*>(c.get());
-      if (w && w->Enabled() && w->blocksPointers && w->Contains(canvasPos)) return nullptr;
+      if (w && w->Enabled() && w->blocksPointers && w->Contains(canvasPos)) return n;
     }
   }
   return nullptr;
+}
+
+Button* UiSystem::HitTest(Vec2 canvasPos) const {
+  Node* n = TopAt(canvasPos);
+  Button* b = n ? n->Get<Button>() : nullptr;
+  return b && b->Enabled() && b->Contains(canvasPos) ? b : nullptr;
 }
 
 Button* UiSystem::FindButton(const std::string& name) const {
@@ -141,28 +147,38 @@ void UiSystem::PointerUp(int id, Vec2 canvasPos) {
   Lift(id, b);
 }
 
-bool UiSystem::PointerDownOn(int id, const std::string& buttonName) {
+bool UiSystem::PointerDownOn(int id, const std::string& buttonName, std::string* coveredBy) {
+  if (coveredBy) coveredBy->clear();
   Button* b = FindButton(buttonName);
   if (!b) return false;
-  if (pointers_.count(id)) {
-    Exit(id);
-    pointers_.erase(id);
+  // The centre first, then points spread over the button, nearest the centre
+  // first: a finger may press any part of it that shows.
+  static constexpr float kAt[] = {0, -0.25f, 0.25f, -0.45f, 0.45f};
+  const float halfW = kCanvasWidth * 0.5f, halfH = kCanvasHeight * 0.5f;
+  Node* cover = nullptr;
+  bool onScreen = false;
+  for (float fy : kAt) {
+    for (float fx : kAt) {
+      Vec2 p = b->node()->TransformPoint({fx * b->size.x, fy * b->size.y});
+      if (std::fabs(p.x) > halfW || std::fabs(p.y) > halfH) continue;
+      onScreen = true;
+      Node* top = TopAt(p);
+      if (top == b->node()) {
+        PointerDown(id, p);
+        return true;
+      }
+      if (!cover) cover = top;
+    }
   }
-  Vec3 p = b->node()->Position();
-  pointers_[id] = PointerState{nullptr, nullptr, {p.x, p.y}};
-  if (b->interactable) {
-    pointers_[id].pressedOn = b->node();
-    Enter(id, b);
-  }
-  return true;
+  if (coveredBy)
+    *coveredBy = !onScreen ? "off the screen" : "covered by " + (cover ? cover->Name() : "a widget");
+  return false;
 }
 
 bool UiSystem::PointerUpOn(int id) {
   auto it = pointers_.find(id);
   if (it == pointers_.end()) return false;
-  Node* over = it->second.over;
-  Button* b = Live(over) ? over->Get<Button>() : nullptr;
-  Lift(id, b);
+  PointerUp(id, it->second.pos);
   return true;
 }
 

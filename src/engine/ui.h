@@ -88,15 +88,22 @@ class UiSystem {
   void PointerDown(int id, Vec2 canvasPos);
   void PointerMove(int id, Vec2 canvasPos);
   void PointerUp(int id, Vec2 canvasPos);
-  // Straight onto a button node (input scripts). Returns false when no such
-  // active button exists.
-  bool PointerDownOn(int id, const std::string& buttonName);
+  // Onto a button by its node name (input scripts), through the same hit test
+  // as a finger: the pointer lands on a point of the button that nothing
+  // covers. Returns false when there is no such active button, or when it is
+  // covered or off the screen everywhere; *coveredBy then says why ("covered
+  // by PauseUI", "off the screen") and stays empty when there is no button.
+  bool PointerDownOn(int id, const std::string& buttonName, std::string* coveredBy = nullptr);
+  // Lifts the pointer where it went down, as a finger would.
   bool PointerUpOn(int id);
   // Every pointer lifts without clicking (focus lost, scene change).
   void ReleaseAll();
   // The topmost active button under the point, if any. Topmost = drawn last; an
   // active widget with blocksPointers above it hides what lies below.
   Button* HitTest(Vec2 canvasPos) const;
+  // The node that takes a touch at the point: the topmost active button, or
+  // a widget with blocksPointers that hides what lies below; null for neither.
+  Node* TopAt(Vec2 canvasPos) const;
   // Active live nodes carrying widgets, in drawing order: parents before
   // children; roots and siblings sorted by Widget::order (stable: creation order).
   std::vector<Node*> WidgetNodesInDrawOrder() const;

@@ -130,4 +130,21 @@ TEST_F(EngineRunner, ScriptPointersPressHoldAndLift) {
                                               "{\"f\":15"}));
 }
 
+TEST_F(EngineRunner, ScriptsCannotPressCoveredButtons) {
+  // A finger on these spots would touch the panel or card on top, so the
+  // script stops at the line and names what is in the way.
+  struct Case { std::string script, where, cover; };
+  const std::string ready = "1 click P1Select\n2 click P2Select\n";
+  for (const Case& c : {Case{ready + "10 click Pause\n20 click P1Grab\n", "s.txt:4:", "covered by PauseUI"},
+                        Case{ready + "10 click Pause\n20 down P2Left\n", "s.txt:4:", "covered by PauseUI"},
+                        // The match ends at frame 3602, the card and its ad a second later.
+                        Case{ready + "3720 click Restart\n", "s.txt:3:", "covered by AdCard"}}) {
+    Write("s.txt", c.script);
+    RunResult r = Run("--headless --scene PlayerVsPlayer --frames 3730 --ads house --input s.txt");
+    EXPECT_EQ(r.code, 2) << c.script;
+    EXPECT_NE(r.err.find(c.where), std::string::npos) << c.script << " -> " << r.err;
+    EXPECT_NE(r.err.find(c.cover), std::string::npos) << c.script << " -> " << r.err;
+  }
+}
+
 }  // namespace

@@ -113,6 +113,41 @@ TEST(EngineUi, TopmostIsDrawnLastAndBlockingPanelsSwallowPointers) {
   EXPECT_EQ(e.ui().HitTest({900, 900}), nullptr);
 }
 
+TEST(EngineUi, PressByNameLandsOnlyWhereAFingerCould) {
+  eng::Engine e;
+  Events ev;
+  eng::Button* b = MakeButton(e, "Hook", {0, 0}, {200, 200}, &ev);
+  MakeButton(e, "Edge", {700, 0}, {100, 100}, &ev);  // beyond the right edge of the canvas
+  eng::Node* cover = e.CreateNode("Cover");
+  cover->SetPosition({-20, 0, 0});
+  auto* panel = cover->Add<eng::Panel>([](eng::Panel& p) {
+    p.size = {200, 400};  // hides all but the button's right fifth
+    p.order = 10;
+    p.blocksPointers = true;
+  });
+  std::string why = "stale";
+  EXPECT_TRUE(e.ui().PointerDownOn(1, "Hook", &why));
+  EXPECT_EQ(why, "");
+  EXPECT_TRUE(e.ui().PointerUpOn(1));
+  EXPECT_EQ(ev.clicks, 1);
+
+  panel->size = {260, 400};
+  EXPECT_FALSE(e.ui().PointerDownOn(2, "Hook", &why));
+  EXPECT_EQ(why, "covered by Cover");
+  EXPECT_FALSE(e.ui().PointerDownOn(3, "Edge", &why));
+  EXPECT_EQ(why, "off the screen");
+  EXPECT_FALSE(e.ui().PointerDownOn(4, "Nothing", &why));
+  EXPECT_EQ(why, "");
+
+  // A finger held on the button while a card comes over it lifts off the card.
+  cover->SetActive(false);
+  EXPECT_TRUE(e.ui().PointerDownOn(5, "Hook"));
+  cover->SetActive(true);
+  EXPECT_TRUE(e.ui().PointerUpOn(5));
+  EXPECT_EQ(ev.clicks, 1);
+  EXPECT_EQ(b->PointersInside(), 0);
+}
+
 TEST(EngineUi, RotatedAndScaledWidgetsContainByTheirTransform) {
   eng::Engine e;
   eng::Node* n = e.CreateNode("turned");
