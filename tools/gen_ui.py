@@ -552,11 +552,6 @@ def plain_pill(col, w, h, mark=None):
     return d
 
 
-def check_mark(d):
-    return polyline([(70, 132), (112, 174), (190, 88)], fill="none", stroke_width=34, stroke_linecap="round",
-                    stroke_linejoin="round")
-
-
 def play_mark(d):
     return poly([(86, 60), (200, 128), (86, 196)], stroke_width=10, stroke_linejoin="round")
 
@@ -590,7 +585,7 @@ def shop_bar(w, h):
 
 def shop_main(ui):
     plain_pill("#f0a500", 340, 140).save(ui + "btn_buy.svg")
-    plain_pill("#5c6b80", 340, 140, check_mark).save(ui + "bought.svg")
+    plain_pill("#5c6b80", 340, 140).save(ui + "bought.svg")
     plain_pill("#2bb24c", 480, 140, play_mark).save(ui + "btn_watch_ad.svg")
     plain_pill("#2f7de1", 480, 140).save(ui + "btn_wide.svg")
     coin_icon().save(ui + "coin.svg")

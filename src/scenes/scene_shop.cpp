@@ -44,13 +44,13 @@ constexpr float kColumnX[kColumns] = {-350, 0, 350};
 constexpr float kFirstRowY = 661, kRowPitch = 206;
 // Inside a card
 const eng::Vec2 kNamePos{0, 72}, kNameBox{320, 40};
-constexpr int kNameFont = 30;
+constexpr int kNameFont = 32;
 const eng::Vec2 kPreviewPos{-96, -5}, kPreviewSize{114, 114};
 const eng::Vec2 kBuyPos{70, -5}, kBuySize{200, 82};
 const eng::Vec2 kBuyLabelBox{190, 60};
-constexpr int kBuyLabelFont = 34;
+constexpr int kBuyLabelFont = 36;
 const eng::Vec2 kBonusPos{0, -77}, kBonusBox{320, 32};
-constexpr int kBonusFont = 24;
+constexpr int kBonusFont = 26;
 
 // Totals at the foot
 const eng::Vec2 kFooterPos{0, -822}, kFooterSize{1040, 256};
