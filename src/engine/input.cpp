@@ -4,7 +4,11 @@
 
 namespace eng {
 
-Input::Input() {
+Input::Input() { ResetBindings(); }
+
+void Input::ResetBindings() {
+  axes_.clear();
+  buttons_.clear();
   // Player 1 sits at the top of the phone, turned round: D and A are swapped so
   // each key moves the robot the way it points on the screen.
   BindAxis("Horizontal1", {{"D", "A", 0, 0, "dpleft", "dpright"}});

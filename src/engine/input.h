@@ -45,6 +45,8 @@ class Input {
   struct ButtonBinding { std::vector<std::string> keys; int pad = -1; std::string padButton; };
   void BindAxis(const std::string& name, std::vector<AxisBinding> b) { axes_[name] = std::move(b); }
   void BindButton(const std::string& name, ButtonBinding b) { buttons_[name] = std::move(b); }
+  // Back to the bindings a new Input starts with.
+  void ResetBindings();
 
   // Focus lost: every key and pad button lifts.
   void ReleaseAll();

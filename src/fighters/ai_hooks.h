@@ -1,8 +1,10 @@
 #pragma once
-// What the human fighter asks of the computer fighter in solo play. The
-// computer fighter's component implements it; PlayerController finds it on the
-// node tagged "Computer".
+// What the rest of the solo arena asks of the computer fighter. The computer
+// fighter's component implements it; PlayerController finds it on the node
+// tagged "Computer", and the match controller is wired to it by the scene.
+#include "engine/engine.h"
 #include "engine/math.h"
+#include "engine/node.h"
 
 class AiHooks {
  public:
@@ -12,4 +14,14 @@ class AiHooks {
   // Buff time left, seconds (0: none).
   virtual float BlueDuration() const = 0;
   virtual float RedDuration() const = 0;
+
+  // ---- asked by the match controller (a stand-in that plays no match keeps these)
+  // The match starts: the robot of this skin.
+  virtual void Initiate(eng::Template zorboSkin) { (void)zorboSkin; }
+  // The clock has run out: stop acting.
+  virtual void OnGameEnd() {}
+  // The match goes on after a continue: respawn and play.
+  virtual void OnContinue() {}
+  // The robot holder ("Zorboquix"), where the kill gold is shown.
+  virtual eng::Node* RobotHolder() const { return nullptr; }
 };

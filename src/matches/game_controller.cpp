@@ -141,7 +141,16 @@ void GameController::ClockDisplay(std::initializer_list<eng::Text*> lastSecondsT
 }
 
 void GameController::PauseKey(eng::Widget* pauseUI) {
-  if (!engine().input().GetKeyDown("Escape")) return;
+  if (engine().input().GetKeyDown("Escape")) PauseButton(pauseUI);
+}
+
+void GameController::ResumeFrom(eng::Widget* pauseUI) {
+  engine().SetTimeScale(1);
+  Show(pauseUI, false);
+}
+
+void GameController::PauseButton(eng::Widget* pauseUI) {
+  if (!play) return;
   if (Showing(pauseUI)) {
     ResumeFrom(pauseUI);
   } else {
@@ -150,9 +159,9 @@ void GameController::PauseKey(eng::Widget* pauseUI) {
   }
 }
 
-void GameController::ResumeFrom(eng::Widget* pauseUI) {
-  engine().SetTimeScale(1);
-  Show(pauseUI, false);
+const eng::Template* GameController::ZorboquixOf(int skin) const {
+  if (skin < 0 || skin >= int(Zorboquixs.size()) || !Zorboquixs[size_t(skin)]) return nullptr;
+  return &Zorboquixs[size_t(skin)];
 }
 
 AnnounceScript GameController::StreakAnnounce(int p, int scoresBefore, bool singlePlay) {

@@ -93,6 +93,10 @@ class GameController : public eng::Component {
   void PauseKey(eng::Widget* pauseUI);
   // Time scale 1 and the pause panel hidden.
   void ResumeFrom(eng::Widget* pauseUI);
+  // The on-screen pause button: the same as the pause key, while the match runs.
+  void PauseButton(eng::Widget* pauseUI);
+  // The robot template of a skin, or nullptr when the scene has none for it.
+  const eng::Template* ZorboquixOf(int skin) const;
   // Picks and announces the line for a score of player p; scoresBefore is the
   // sum of both sides' scores before it. In single play a score of the
   // computer (player 0) that is neither a repeat, first blood nor a shutdown

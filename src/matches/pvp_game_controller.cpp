@@ -14,12 +14,6 @@ namespace {
 // The last-seconds texts of this mode are fainter: they sit over the arena.
 constexpr float kLastSecondsAlpha = 0.35f;
 
-const eng::Template* SkinAt(const std::vector<eng::Template>& all, SkinList s) {
-  int i = int(s);
-  if (i < 0 || i >= int(all.size()) || !all[size_t(i)]) return nullptr;
-  return &all[size_t(i)];
-}
-
 }  // namespace
 
 PVPGameController::PVPGameController() : skinUnlock(GameManager::Instance().SkinUnlock()) {}
@@ -85,9 +79,9 @@ void PVPGameController::GameStart() {
   Show(ReadyUI, false);
   GameManager& gm = GameManager::Instance();
   if (player1)
-    if (const eng::Template* t = SkinAt(Zorboquixs, gm.Player1Skin())) player1->Initiate(*t);
+    if (const eng::Template* t = ZorboquixOf(int(gm.Player1Skin()))) player1->Initiate(*t);
   if (player2)
-    if (const eng::Template* t = SkinAt(Zorboquixs, gm.Player2Skin())) player2->Initiate(*t);
+    if (const eng::Template* t = ZorboquixOf(int(gm.Player2Skin()))) player2->Initiate(*t);
   if (auto* sm = SoundManager::Instance()) sm->Announce(AnnounceScript::Welcome);
   play = true;
 }
@@ -138,14 +132,6 @@ eng::Routine PVPGameController::DelayResult() {
 
 void PVPGameController::OnResume() { ResumeFrom(PauseUI); }
 
-void PVPGameController::OnPause() {
-  if (!play) return;
-  if (Showing(PauseUI))
-    OnResume();
-  else {
-    engine().SetTimeScale(0);
-    Show(PauseUI, true);
-  }
-}
+void PVPGameController::OnPause() { PauseButton(PauseUI); }
 
 void PVPGameController::OnRestart() { engine().LoadScene("PlayerVsPlayer"); }

@@ -3,3 +3,4 @@
 void RegisterMainScene();
 void RegisterPvpScene();
 void RegisterShopScene();
+void RegisterPvaScene();

@@ -1,10 +1,6 @@
 // The two-player arena "PlayerVsPlayer" for a phone lying between two players:
 // player 2 at the bottom, player 1 at the top. Everything of player 1 (buttons,
 // texts, skin chooser) is the same layout as player 2's turned 180 degrees.
-//
-// Touch: the hook and flash fire when a finger lands on their button (pointer
-// enter), not when it lifts, so a tap acts at once; left and right walk while
-// a finger rests on them.
 #include <functional>
 #include <string>
 #include <vector>
@@ -15,6 +11,7 @@
 #include "matches/pvp_game_controller.h"
 #include "profile/game_consts.h"
 #include "profile/game_manager.h"
+#include "scenes/arena_controls.h"
 #include "scenes/arena_view.h"
 #include "scenes/scene_builders.h"
 #include "scenes/templates.h"
@@ -27,18 +24,6 @@ namespace {
 constexpr float kPvpGameTime = 60;      // seconds per match
 constexpr float kBuffGenInterval = 8;   // seconds before a buff (re)appears
 
-// Canvas pixels in the frame of player 2 (bottom); player 1's are turned 180 degrees.
-// A robot at home reaches 728 px below the centre; the buttons start under it.
-const eng::Vec2 kMoveSize{170, 170}, kActionSize{190, 190};
-const eng::Vec2 kLeftPos{-415, -830}, kRightPos{-225, -830};
-const eng::Vec2 kFlashPos{215, -830}, kHookPos{415, -830};
-constexpr int kCoolFont = 44;
-const eng::Vec2 kScorePos{-420, -330}, kClockPos{420, -330};
-constexpr int kScoreFont = 96, kClockFont = 72;
-const eng::Vec2 kScoreCaptionPos{-420, -255}, kClockCaptionPos{420, -255};
-constexpr int kCaptionFont = 30;
-const eng::Vec2 kLastSecondsPos{0, -260};
-constexpr int kLastSecondsFont = 240;
 // Ready panel
 const eng::Vec2 kSeatCaptionPos{0, -140};
 constexpr int kSeatCaptionFont = 56;
@@ -46,9 +31,6 @@ const eng::Vec2 kPreviewPos{0, -440}, kPreviewSize{400, 400};
 const eng::Vec2 kPrevPos{-380, -440}, kNextPos{380, -440}, kArrowSize{150, 150};
 const eng::Vec2 kSelectPos{0, -780}, kSelectSize{280, 140};
 constexpr int kReadyFont = 64;
-// Shared widgets (canvas frame)
-const eng::Vec2 kPausePos{-470, 0}, kPauseSize{110, 110};
-const eng::Vec2 kResumePos{0, 0}, kResumeSize{260, 260};
 // Result card (card frame, upright = read from the bottom): the outcome word in
 // the top slot, the score in the bottom slot, the buttons under the card.
 const eng::Vec2 kCardSize{900, 1180};
@@ -57,15 +39,12 @@ const eng::Vec2 kDraw1Pos{0, 220}, kDraw2Pos{0, -430}, kDrawSize{560, 200};
 const eng::Vec2 kDecoBarPos{0, -300}, kDecoBarSize{640, 24};
 const eng::Vec2 kResultScorePos{0, -186};
 constexpr int kResultScoreFont = 110;
-const eng::Vec2 kRestartPos{-160, -730}, kHomePos{160, -730}, kCardButtonSize{180, 180};
+const eng::Vec2 kRestartPos{-160, -730}, kHomePos{160, -730};
 
 const eng::Color kRed = eng::Color::FromBytes(255, 92, 92);
 const eng::Color kBlue = eng::Color::FromBytes(90, 170, 255);
-const eng::Color kDim{0.02f, 0.03f, 0.08f, 0.72f};
-const eng::Color kCaption{1, 1, 1, 0.7f};
-const eng::Color kCoolTint{1, 1, 1, 0.85f};
-
-const eng::Vec2 kCanvas{float(eng::kCanvasWidth), float(eng::kCanvasHeight)};
+using arena::kDim;
+const eng::Vec2 kCanvas = arena::CanvasSize();
 
 // One player's on-screen pieces.
 struct Seat {
@@ -74,9 +53,8 @@ struct Seat {
   eng::Color colour;
   eng::Panel* gameSide = nullptr;  // under GameUI
   eng::Panel* readySide = nullptr; // under ReadyUI
-  eng::Button *left = nullptr, *right = nullptr, *hook = nullptr, *flash = nullptr;
-  FighterUi ui;
-  eng::Text *score = nullptr, *clock = nullptr, *lastSeconds = nullptr;
+  arena::FighterButtons buttons;
+  arena::MatchHud hud;
   eng::Image* preview = nullptr;
   eng::Panel* skinButtons = nullptr;
   eng::Button *prev = nullptr, *next = nullptr, *select = nullptr;
@@ -114,33 +92,10 @@ eng::Panel* SidePanel(eng::Engine& e, eng::Node* parent, const std::string& name
 void BuildGameSide(eng::Engine& e, eng::Node* gameUi, Seat& s) {
   s.gameSide = SidePanel(e, gameUi, s.prefix + "Controls", s.number);
   eng::Node* side = s.gameSide->node();
-  s.left = arena::MakeButton(e, side, s.prefix + "Left", kLeftPos, kMoveSize, "ui/btn_left.png", {});
-  s.right = arena::MakeButton(e, side, s.prefix + "Right", kRightPos, kMoveSize, "ui/btn_right.png", {});
-  s.flash = arena::MakeButton(e, side, s.prefix + "Flash", kFlashPos, kActionSize, "ui/btn_flash.png", {});
-  s.hook = arena::MakeButton(e, side, s.prefix + "Grab", kHookPos, kActionSize, "ui/btn_hook.png", {});
-  // Cooldown faces fill up over their buttons; the labels count down on top.
-  s.ui.GrabCoolTimer = arena::MakeImage(e, s.hook->node(), s.prefix + "GrabCool", {0, 0}, kActionSize,
-                                        "ui/cool_hook.png", kCoolTint);
-  s.ui.GrabCoolTimer->fillMethod = eng::Image::Fill::Radial;
-  s.ui.FlashCoolTimer = arena::MakeImage(e, s.flash->node(), s.prefix + "FlashCool", {0, 0}, kActionSize,
-                                         "ui/cool_flash.png", kCoolTint);
-  s.ui.FlashCoolTimer->fillMethod = eng::Image::Fill::Radial;
-  s.ui.GrabCoolText = arena::MakeText(e, s.hook->node(), s.prefix + "GrabCoolText", {0, 0}, kActionSize,
-                                      kCoolFont);
-  s.ui.FlashCoolText = arena::MakeText(e, s.flash->node(), s.prefix + "FlashCoolText", {0, 0},
-                                       kActionSize, kCoolFont);
-
-  s.score = arena::MakeText(e, side, s.prefix + "ScoreText", kScorePos, {220, 120}, kScoreFont, s.colour);
-  s.captions.push_back({arena::MakeText(e, side, s.prefix + "ScoreCaption", kScoreCaptionPos, {220, 40},
-                                        kCaptionFont, kCaption),
-                        "점수", "SCORE"});
-  s.clock = arena::MakeText(e, side, "TimerText" + std::to_string(s.number), kClockPos, {220, 100},
-                            kClockFont);
-  s.captions.push_back({arena::MakeText(e, side, s.prefix + "ClockCaption", kClockCaptionPos, {220, 40},
-                                        kCaptionFont, kCaption),
-                        "시간", "TIME"});
-  s.lastSeconds = arena::MakeText(e, side, "TimerText_10sec_" + std::to_string(s.number), kLastSecondsPos,
-                                  {800, 280}, kLastSecondsFont, {1, 1, 1, 0.35f});
+  s.buttons = arena::BuildFighterButtons(e, side, s.prefix);
+  const std::string n = std::to_string(s.number);
+  s.hud = arena::BuildMatchHud(e, side, {s.prefix + "ScoreText", "TimerText" + n, "TimerText_10sec_" + n, s.prefix},
+                               s.colour, 0.35f, s.captions);
 }
 
 void BuildReadySide(eng::Engine& e, eng::Node* readyUi, Seat& s, eng::Node* ctrl) {
@@ -172,17 +127,9 @@ void BuildReadySide(eng::Engine& e, eng::Node* readyUi, Seat& s, eng::Node* ctrl
                                               : Action([](PVPGameController& c) { c.SelectSkin(2); })));
 }
 
-void WireControls(Seat& s, PlayerController* pc) {
-  s.left->onPointerEnter = [pc] { pc->ButtonEnter("left"); };
-  s.left->onPointerExit = [pc] { pc->ButtonExit("left"); };
-  s.right->onPointerEnter = [pc] { pc->ButtonEnter("right"); };
-  s.right->onPointerExit = [pc] { pc->ButtonExit("right"); };
-  s.hook->onPointerEnter = [pc] { pc->OnGrab(); };
-  s.flash->onPointerEnter = [pc] { pc->OnFlash(); };
-}
-
 void BuildPvp(eng::Engine& e) {
   EnsureServices(e);
+  arena::BindFighterKeys(e.input(), false);
   arena::BuildArenaView(e);
 
   eng::Node* ctrlNode = e.CreateNode("GameController");
@@ -199,16 +146,14 @@ void BuildPvp(eng::Engine& e) {
   p2.colour = kBlue;
   BuildGameSide(e, gameUi->node(), p1);
   BuildGameSide(e, gameUi->node(), p2);
-  arena::MakeButton(e, gameUi->node(), "Pause", kPausePos, kPauseSize, "ui/btn_pause.png", Call(ctrlNode, [](PVPGameController& c) { c.OnPause(); }));
+  arena::BuildPauseButton(e, gameUi->node(), Call(ctrlNode, [](PVPGameController& c) { c.OnPause(); }));
 
   eng::Panel* readyUi = arena::MakePanel(e, canvas->node(), "ReadyUI", {0, 0}, kCanvas, kDim);
   BuildReadySide(e, readyUi->node(), p1, ctrlNode);
   BuildReadySide(e, readyUi->node(), p2, ctrlNode);
 
-  eng::Panel* pauseUi = arena::MakePanel(e, canvas->node(), "PauseUI", {0, 0}, kCanvas, kDim);
-  pauseUi->blocksPointers = true;
-  arena::MakeButton(e, pauseUi->node(), "Resume", kResumePos, kResumeSize, "ui/btn_continue.png", Call(ctrlNode, [](PVPGameController& c) { c.OnResume(); }));
-  pauseUi->node()->SetActive(false);
+  eng::Panel* pauseUi =
+      arena::BuildPausePanel(e, canvas->node(), Call(ctrlNode, [](PVPGameController& c) { c.OnResume(); }));
 
   eng::Panel* resultUi = arena::MakePanel(e, canvas->node(), "ResultUI", {0, 0}, kCanvas, kDim);
   resultUi->blocksPointers = true;
@@ -229,24 +174,20 @@ void BuildPvp(eng::Engine& e) {
                                          "ui/result_deco_bar.png");
   eng::Text* resultScore = arena::MakeText(e, cardNode, "ResultScore", kResultScorePos, {800, 160},
                                            kResultScoreFont);
-  arena::MakeButton(e, cardNode, "Restart", kRestartPos, kCardButtonSize, "ui/btn_restart.png", Call(ctrlNode, [](PVPGameController& c) { c.OnRestart(); }));
-  arena::MakeButton(e, cardNode, "Home", kHomePos, kCardButtonSize, "ui/btn_home.png", Call(ctrlNode, [](PVPGameController& c) { c.BackToMain(); }));
+  arena::MakeCardButton(e, cardNode, "Restart", kRestartPos, "ui/btn_restart.png", Call(ctrlNode, [](PVPGameController& c) { c.OnRestart(); }));
+  arena::MakeCardButton(e, cardNode, "Home", kHomePos, "ui/btn_home.png", Call(ctrlNode, [](PVPGameController& c) { c.BackToMain(); }));
 
   // The fighters, with their cooldown faces and labels.
   FighterTuning tuning;
-  PlayerController* pc1 = BuildFighterRig(e, "Player1", 1, tuning, p1.ui);
-  PlayerController* pc2 = BuildFighterRig(e, "Player2", 2, tuning, p2.ui);
-  WireControls(p1, pc1);
-  WireControls(p2, pc2);
+  PlayerController* pc1 = BuildFighterRig(e, "Player1", 1, tuning, p1.buttons.ui);
+  PlayerController* pc2 = BuildFighterRig(e, "Player2", 2, tuning, p2.buttons.ui);
+  arena::WireFighterButtons(p1.buttons, pc1);
+  arena::WireFighterButtons(p2.buttons, pc2);
 
   eng::Node* texts = e.CreateNode("Captions");
   texts->Add<arena::LocalizedTexts>([&](arena::LocalizedTexts& t) {
     for (const Seat* s : {&p1, &p2}) t.captions.insert(t.captions.end(), s->captions.begin(), s->captions.end());
   });
-
-  std::vector<eng::Sprite> previews;
-  for (size_t i = 0; i < GameConsts::Skins.size(); ++i)
-    previews.push_back(SkinPreview(SkinList(int(i))));
 
   ctrlNode->Add<PVPGameController>([&](PVPGameController& c) {
     c.Zorboquixs = AllSkinTemplates();
@@ -256,18 +197,18 @@ void BuildPvp(eng::Engine& e) {
     c.minionPrefabs = MinionTemplates();
     c.rPlayer1Skin = p1.preview;
     c.rPlayer2Skin = p2.preview;
-    c.skins = previews;
+    c.skins = AllSkinPreviews();
     c.ReadyUI = readyUi;
     c.GameUI = gameUi;
     c.ResultUI = resultUi;
     c.P1SBtns = p1.skinButtons;
     c.P2SBtns = p2.skinButtons;
-    c.P1ScoreText = p1.score;
-    c.P2ScoreText = p2.score;
-    c.TimerText1 = p1.clock;
-    c.TimerText2 = p2.clock;
-    c.TimerText_10sec_1 = p1.lastSeconds;
-    c.TimerText_10sec_2 = p2.lastSeconds;
+    c.P1ScoreText = p1.hud.score;
+    c.P2ScoreText = p2.hud.score;
+    c.TimerText1 = p1.hud.clock;
+    c.TimerText2 = p2.hud.clock;
+    c.TimerText_10sec_1 = p1.hud.lastSeconds;
+    c.TimerText_10sec_2 = p2.hud.lastSeconds;
     c.PauseUI = pauseUi;
     c.ResultScore = resultScore;
     c.RedWin = redWin;

@@ -6,4 +6,5 @@ void RegisterGameScenes() {
   RegisterMainScene();
   RegisterPvpScene();
   RegisterShopScene();
+  RegisterPvaScene();
 }

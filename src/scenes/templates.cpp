@@ -12,6 +12,7 @@
 #include "fighters/robot_look.h"
 #include "fighters/zorbo_grab_hand.h"
 #include "profile/game_consts.h"
+#include "screens/gold_text_effect.h"
 
 namespace {
 
@@ -31,6 +32,7 @@ constexpr int kOrderSparks = 20;
 constexpr int kOrderShield = 21;
 constexpr int kOrderFlash = 22;
 constexpr int kOrderPointer = 23;
+constexpr int kOrderGold = 30;
 
 constexpr float kBodySize = 3.0f;
 constexpr float kCableWidth = 0.42f;
@@ -84,16 +86,17 @@ class Pulse : public eng::Component {
   float t_ = 0;
 };
 
-// The flash burst: grows and fades, then removes itself.
+// A burst (the flash, the gold sparkle): grows and fades, then removes itself.
 class FlashBurst : public eng::Component {
  public:
   eng::SpriteRenderer* sprite = nullptr;
+  float fromSize = 2.5f, growth = 3.0f;
   void Awake() override { StartRoutine(Life()); }
   void Update() override {
     if (!sprite) return;
     t_ += float(engine().DeltaTime());
     const float k = std::min(1.0f, t_ / kFlashLife);
-    sprite->size = {2.5f + 3.0f * k, 2.5f + 3.0f * k};
+    sprite->size = {fromSize + growth * k, fromSize + growth * k};
     sprite->color.a = 1 - k;
   }
 
@@ -285,6 +288,20 @@ eng::Template FlashEffectTemplate() {
   };
 }
 
+eng::Template GoldSparkleTemplate() {
+  return [](eng::Engine& e) {
+    eng::Node* root = e.CreateNode("GoldSparkle");
+    eng::SpriteRenderer* s =
+        AddSprite(root, "fx/flash.png", {1.5f, 1.5f}, kOrderGold - 1, eng::Color::FromBytes(255, 216, 74));
+    root->Add<FlashBurst>([&](FlashBurst& f) {
+      f.sprite = s;
+      f.fromSize = 1.5f;
+      f.growth = 2.0f;
+    });
+    return root;
+  };
+}
+
 eng::Template BlueBuffTemplate() { return BuffTemplate("Blue"); }
 eng::Template RedBuffTemplate() { return BuffTemplate("Red"); }
 
@@ -292,12 +309,14 @@ std::vector<eng::Template> MinionTemplates() {
   return {MinionTemplate(0), MinionTemplate(1), MinionTemplate(2)};
 }
 
-PlayerController* BuildFighterRig(eng::Engine& e, const std::string& nodeName, int playerNumber,
-                                  const FighterTuning& t, const FighterUi& ui) {
-  eng::Node* pivot = e.CreateNode(nodeName);
-  pivot->SetLocalRotation(playerNumber == 1 ? 0.0f : 180.0f);
+FighterRig BuildRobotRig(eng::Engine& e, const std::string& nodeName, int playerNumber,
+                         const FighterTuning& t) {
+  FighterRig rig;
+  // Player 2 (the bottom seat) stands at 180 degrees; player 1 and the computer at 0.
+  eng::Node* pivot = rig.pivot = e.CreateNode(nodeName);
+  pivot->SetLocalRotation(playerNumber == 2 ? 180.0f : 0.0f);
 
-  eng::Node* holder = e.CreateNode("Zorboquix", pivot);
+  eng::Node* holder = rig.holder = e.CreateNode("Zorboquix", pivot);
   holder->SetTag("Player");
   holder->SetLocalPosition({0, t.pivotRadius, 0});
   holder->Add<eng::CircleCollider>([](eng::CircleCollider& c) {
@@ -313,8 +332,9 @@ PlayerController* BuildFighterRig(eng::Engine& e, const std::string& nodeName, i
       r.FillCircle({0, 0.25f}, 1.75f, {0, 0, 0, 0.35f});
     };
   });
-  const eng::Color mark = playerNumber == 1 ? eng::Color::FromBytes(255, 86, 86, 200)
-                                            : eng::Color::FromBytes(80, 150, 255, 200);
+  // Blue marks the bottom seat, red the top one.
+  const eng::Color mark = playerNumber == 2 ? eng::Color::FromBytes(80, 150, 255, 200)
+                                            : eng::Color::FromBytes(255, 86, 86, 200);
   eng::Node* marker = e.CreateNode("BodyMarker", holder);
   marker->Add<eng::ShapeRenderer>([mark](eng::ShapeRenderer& s) {
     s.order = kOrderMarker;
@@ -322,46 +342,104 @@ PlayerController* BuildFighterRig(eng::Engine& e, const std::string& nodeName, i
   });
 
   // Buff auras ride under the marker so they keep out of the holder's child list.
-  eng::Node* blue = e.CreateNode("BlueEffect", marker);
+  eng::Node* blue = rig.blueEffect = e.CreateNode("BlueEffect", marker);
   eng::SpriteRenderer* blueSprite = AddSprite(blue, "fx/blue_aura.png", {4.2f, 4.2f}, kOrderAura);
   blue->Add<Pulse>([&](Pulse& p) { p.sprite = blueSprite; p.baseSize = 4.2f; p.spin = 90; });
   blue->SetActive(false);
-  eng::Node* red = e.CreateNode("RedEffect", marker);
+  eng::Node* red = rig.redEffect = e.CreateNode("RedEffect", marker);
   eng::SpriteRenderer* redSprite = AddSprite(red, "fx/red_aura.png", {4.8f, 4.8f}, kOrderAura);
   red->Add<Pulse>([&](Pulse& p) { p.sprite = redSprite; p.baseSize = 4.8f; p.spin = -120; });
   red->SetActive(false);
 
   // The aim pointer stands where the holder stands at home; its rotation is
   // set outright in world space by the swing.
-  eng::Node* pointer = e.CreateNode("GrabPointer", pivot);
+  eng::Node* pointer = rig.pointer = e.CreateNode("GrabPointer", pivot);
   pointer->SetLocalPosition({0, t.pivotRadius, 0});
   eng::Node* arrow = e.CreateNode("PointerArrow", pointer);
   arrow->SetLocalPosition({0, -kPointerAhead, 0});
-  eng::SpriteRenderer* arrowSprite = AddSprite(arrow, "fx/aim_pointer.png", {1.3f, 2.8f},
-                                               kOrderPointer, eng::Color::FromBytes(0, 255, 234, 255));
+  rig.pointerSprite = AddSprite(arrow, "fx/aim_pointer.png", {1.3f, 2.8f}, kOrderPointer,
+                                eng::Color::FromBytes(0, 255, 234, 255));
+  return rig;
+}
 
-  PlayerController* pc = pivot->Add<PlayerController>([&](PlayerController& c) {
-    c.Zorboquix = holder;
+PlayerController* BuildFighterRig(eng::Engine& e, const std::string& nodeName, int playerNumber,
+                                  const FighterTuning& t, const FighterUi& ui) {
+  FighterRig rig = BuildRobotRig(e, nodeName, playerNumber, t);
+  PlayerController* pc = rig.pivot->Add<PlayerController>([&](PlayerController& c) {
+    c.Zorboquix = rig.holder;
     c.PlayerNumber = playerNumber;
     c.rotateVelocity = t.rotateVelocity;
     c.clampAngle = t.clampAngle;
     c.flashDistance = t.flashDistance;
     c.flashCoolTime = t.flashCoolTime;
     c.flashEffectPrefab = FlashEffectTemplate();
-    c.GrabPointer = pointer;
-    c.GrabPointerSprite = arrowSprite;
+    c.GrabPointer = rig.pointer;
+    c.GrabPointerSprite = rig.pointerSprite;
     c.grabCoolTime = t.grabCoolTime;
     c.shieldPrefab = ShieldTemplate();
     c.RespawnTime = t.RespawnTime;
     c.InvincibleTime = t.InvincibleTime;
     c.BuffDurationTime = t.BuffDurationTime;
-    c.BlueEffect = blue;
-    c.RedEffect = red;
+    c.BlueEffect = rig.blueEffect;
+    c.RedEffect = rig.redEffect;
     c.GrabCoolTimer = ui.GrabCoolTimer;
     c.FlashCoolTimer = ui.FlashCoolTimer;
     c.GrabCoolText = ui.GrabCoolText;
     c.FlashCoolText = ui.FlashCoolText;
   });
-  pivot->Add<KeyboardInput>();
+  rig.pivot->Add<KeyboardInput>();
   return pc;
+}
+
+LookAheadZones BuildLookAheadZones(eng::Engine& e, eng::Node* pivot, const FighterTuning& t) {
+  // Each zone turns about the pivot's origin; its collider lies where the
+  // robot's body lies on the arc.
+  auto zone = [&](const char* tag) {
+    eng::Node* turn = e.CreateNode(tag, pivot);
+    eng::Node* col = e.CreateNode(std::string(tag) + "Collider", turn);
+    col->SetTag(tag);
+    col->SetLocalPosition({0, t.pivotRadius, 0});
+    AddTrigger(col, kBodyRadius);
+    return turn;
+  };
+  LookAheadZones z;
+  z.ifPlayerFlash = zone("IfPlayerFlash");
+  z.ifPlayerMove = zone("IfPlayerMove");
+  return z;
+}
+
+std::vector<eng::Sprite> AllSkinPreviews() {
+  std::vector<eng::Sprite> out;
+  for (size_t i = 0; i < kSkinNames.size(); ++i) out.push_back(SkinPreview(SkinList(int(i))));
+  return out;
+}
+
+eng::Template GoldEffectTemplate() {
+  return [](eng::Engine& e) {
+    // Built in local units and scaled up as a whole: the word's English place
+    // is (0.48, 0, 0) in these units.
+    constexpr float kScale = 3.0f;
+    constexpr int kSlots = 5;
+    const eng::Vec2 kDigitSize{0.3f, 0.4f};
+    eng::Node* root = e.CreateNode("GoldEffect");
+    root->SetLocalScale({kScale, kScale, 1});
+    std::vector<eng::SpriteRenderer*> slots;
+    for (int k = 0; k < kSlots; ++k) {
+      eng::Node* n = e.CreateNode("Slot" + std::to_string(k), root);
+      n->SetLocalPosition({-0.17f - 0.3f * float(k), 0, 0});
+      slots.push_back(AddSprite(n, "", kDigitSize, kOrderGold));
+    }
+    eng::Node* word = e.CreateNode("GoldText", root);
+    word->SetLocalPosition({0.38f, 0, 0});  // the Korean place; the English word is wider
+    eng::SpriteRenderer* wordSprite = AddSprite(word, "", {0.9f, 0.4f}, kOrderGold);
+    root->Add<GoldTextEffect>([&](GoldTextEffect& g) {
+      for (int i = 0; i < 10; ++i) g.Number[size_t(i)] = {"ui/digits/" + std::to_string(i) + ".png"};
+      g.plus = {"ui/digits/plus.png"};
+      g.Numbers = slots;
+      g.goldEffectPrefab = GoldSparkleTemplate();
+      g.GoldText = wordSprite;
+      g.GoldTextImg = {eng::Sprite{"ui/gold_kr.png"}, eng::Sprite{"ui/gold_en.png"}};
+    });
+    return root;
+  };
 }

@@ -22,6 +22,9 @@ eng::Template FlashEffectTemplate();            // removes itself
 eng::Template BlueBuffTemplate();               // child collider tagged "Blue"
 eng::Template RedBuffTemplate();                // child collider tagged "Red"
 std::vector<eng::Template> MinionTemplates();   // tiers 0, 1, 2; child tagged "Minion"
+eng::Template GoldEffectTemplate();             // the floating gold gain (GoldTextEffect)
+eng::Template GoldSparkleTemplate();            // left where a gold gain starts; removes itself
+std::vector<eng::Sprite> AllSkinPreviews();     // ready-panel portraits, catalogue order
 
 // Hook geometry of every skin, world units at scale 1, along the robot's
 // front (local -y) from the body centre.
@@ -54,6 +57,26 @@ struct FighterUi {
   eng::Text* GrabCoolText = nullptr;
   eng::Text* FlashCoolText = nullptr;
 };
+
+// The nodes of one fighter, before its controller is added.
+struct FighterRig {
+  eng::Node* pivot = nullptr;
+  eng::Node* holder = nullptr;
+  eng::Node* pointer = nullptr;
+  eng::SpriteRenderer* pointerSprite = nullptr;
+  eng::Node* blueEffect = nullptr;
+  eng::Node* redEffect = nullptr;
+};
+FighterRig BuildRobotRig(eng::Engine& e, const std::string& nodeName, int playerNumber,
+                         const FighterTuning& t);
+
+// The human fighter's two look-ahead zones under its pivot, each a turning node
+// with a trigger collider tagged "IfPlayerFlash" / "IfPlayerMove".
+struct LookAheadZones {
+  eng::Node* ifPlayerFlash = nullptr;
+  eng::Node* ifPlayerMove = nullptr;
+};
+LookAheadZones BuildLookAheadZones(eng::Engine& e, eng::Node* pivot, const FighterTuning& t);
 
 // Builds the pivot (named nodeName, e.g. "Player1") at the origin; the holder
 // "Zorboquix" (tag "Player", body collider) with its own children "Shadow" and

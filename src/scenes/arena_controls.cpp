@@ -1,0 +1,102 @@
+#include "scenes/arena_controls.h"
+
+#include "fighters/player_controller.h"
+
+namespace arena {
+
+namespace {
+
+// A robot at home reaches 728 px below the centre; the buttons start under it.
+const eng::Vec2 kMoveSize{170, 170}, kActionSize{190, 190};
+const eng::Vec2 kLeftPos{-415, -830}, kRightPos{-225, -830};
+const eng::Vec2 kFlashPos{215, -830}, kHookPos{415, -830};
+constexpr int kCoolFont = 44;
+const eng::Color kCoolTint{1, 1, 1, 0.85f};
+
+const eng::Vec2 kScorePos{-420, -330}, kClockPos{420, -330};
+constexpr int kScoreFont = 96, kClockFont = 72;
+const eng::Vec2 kScoreCaptionPos{-420, -255}, kClockCaptionPos{420, -255};
+constexpr int kCaptionFont = 30;
+const eng::Vec2 kLastSecondsPos{0, -260};
+constexpr int kLastSecondsFont = 240;
+
+const eng::Vec2 kPausePos{-470, 0}, kPauseSize{110, 110};
+const eng::Vec2 kResumePos{0, 0}, kResumeSize{260, 260};
+const eng::Vec2 kCardButtonSize{180, 180};
+
+eng::Image* CoolFace(eng::Engine& e, eng::Button* on, const std::string& name, const char* sprite) {
+  eng::Image* i = MakeImage(e, on->node(), name, {0, 0}, kActionSize, sprite, kCoolTint);
+  i->fillMethod = eng::Image::Fill::Radial;
+  return i;
+}
+
+}  // namespace
+
+FighterButtons BuildFighterButtons(eng::Engine& e, eng::Node* parent, const std::string& prefix) {
+  FighterButtons b;
+  b.left = MakeButton(e, parent, prefix + "Left", kLeftPos, kMoveSize, "ui/btn_left.png", {});
+  b.right = MakeButton(e, parent, prefix + "Right", kRightPos, kMoveSize, "ui/btn_right.png", {});
+  b.flash = MakeButton(e, parent, prefix + "Flash", kFlashPos, kActionSize, "ui/btn_flash.png", {});
+  b.hook = MakeButton(e, parent, prefix + "Grab", kHookPos, kActionSize, "ui/btn_hook.png", {});
+  // Cooldown faces fill up over their buttons; the labels count down on top.
+  b.ui.GrabCoolTimer = CoolFace(e, b.hook, prefix + "GrabCool", "ui/cool_hook.png");
+  b.ui.FlashCoolTimer = CoolFace(e, b.flash, prefix + "FlashCool", "ui/cool_flash.png");
+  b.ui.GrabCoolText = MakeText(e, b.hook->node(), prefix + "GrabCoolText", {0, 0}, kActionSize, kCoolFont);
+  b.ui.FlashCoolText = MakeText(e, b.flash->node(), prefix + "FlashCoolText", {0, 0}, kActionSize, kCoolFont);
+  return b;
+}
+
+void WireFighterButtons(const FighterButtons& b, PlayerController* pc) {
+  b.left->onPointerEnter = [pc] { pc->ButtonEnter("left"); };
+  b.left->onPointerExit = [pc] { pc->ButtonExit("left"); };
+  b.right->onPointerEnter = [pc] { pc->ButtonEnter("right"); };
+  b.right->onPointerExit = [pc] { pc->ButtonExit("right"); };
+  b.hook->onPointerEnter = [pc] { pc->OnGrab(); };
+  b.flash->onPointerEnter = [pc] { pc->OnFlash(); };
+}
+
+MatchHud BuildMatchHud(eng::Engine& e, eng::Node* parent, const HudNames& names, eng::Color scoreColour,
+                       float lastSecondsAlpha, std::vector<LocalizedTexts::Caption>& captions) {
+  MatchHud h;
+  h.score = MakeText(e, parent, names.score, kScorePos, {220, 120}, kScoreFont, scoreColour);
+  captions.push_back({MakeText(e, parent, names.captionPrefix + "ScoreCaption", kScoreCaptionPos, {220, 40},
+                               kCaptionFont, kCaption),
+                      "점수", "SCORE"});
+  h.clock = MakeText(e, parent, names.clock, kClockPos, {220, 100}, kClockFont);
+  captions.push_back({MakeText(e, parent, names.captionPrefix + "ClockCaption", kClockCaptionPos, {220, 40},
+                               kCaptionFont, kCaption),
+                      "시간", "TIME"});
+  h.lastSeconds = MakeText(e, parent, names.lastSeconds, kLastSecondsPos, {800, 280}, kLastSecondsFont,
+                           {1, 1, 1, lastSecondsAlpha});
+  return h;
+}
+
+void BuildPauseButton(eng::Engine& e, eng::Node* parent, std::function<void()> onPause) {
+  MakeButton(e, parent, "Pause", kPausePos, kPauseSize, "ui/btn_pause.png", std::move(onPause));
+}
+
+eng::Panel* BuildPausePanel(eng::Engine& e, eng::Node* canvas, std::function<void()> onResume) {
+  eng::Panel* pauseUi = MakePanel(e, canvas, "PauseUI", {0, 0}, CanvasSize(), kDim);
+  pauseUi->blocksPointers = true;
+  MakeButton(e, pauseUi->node(), "Resume", kResumePos, kResumeSize, "ui/btn_continue.png", std::move(onResume));
+  pauseUi->node()->SetActive(false);
+  return pauseUi;
+}
+
+eng::Button* MakeCardButton(eng::Engine& e, eng::Node* card, const std::string& name, eng::Vec2 pos,
+                            const std::string& sprite, std::function<void()> onClick) {
+  return MakeButton(e, card, name, pos, kCardButtonSize, sprite, std::move(onClick));
+}
+
+void BindFighterKeys(eng::Input& in, bool solo) {
+  using Axis = eng::Input::AxisBinding;
+  if (solo) {
+    in.BindAxis("Horizontal2", {Axis{"Left", "Right", 0, 0, "dpleft", "dpright"}, Axis{"A", "D", -1, 0, "", ""}});
+    in.BindButton("Fire2", {{"Up", "W"}, 0, "a"});
+    in.BindButton("Flash2", {{"Down", "S"}, 0, "b"});
+    return;
+  }
+  in.ResetBindings();  // the two players' keys
+}
+
+}  // namespace arena
