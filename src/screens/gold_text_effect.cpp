@@ -1,5 +1,6 @@
 #include "screens/gold_text_effect.h"
 
+#include <cmath>
 #include <string>
 
 #include "engine/trace.h"
@@ -23,7 +24,9 @@ eng::Routine GoldTextEffect::ShowGoldEffectAnimation(int gold) {
   }
   eng::Engine& e = engine();
   const eng::Vec3 start = node()->Position();
-  eng::Trace::Event("gold", {{"amount", int64_t(gold)}, {"x", double(start.x)}, {"y", double(start.y)}});
+  // Traced to a ten-thousandth of a unit: -5.2f reads -5.2, not its float digits.
+  auto at = [](float v) { return std::round(double(v) * 1e4) / 1e4; };
+  eng::Trace::Event("gold", {{"amount", int64_t(gold)}, {"x", at(start.x)}, {"y", at(start.y)}});
   if (goldEffectPrefab) e.Instantiate(goldEffectPrefab, start, 0);
 
   auto rise = [this](float dy) {

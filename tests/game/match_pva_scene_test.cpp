@@ -1,0 +1,190 @@
+// The scene "PlayerVsComputer" as built: its fighters and zones, the keys of
+// the one player, the skin bonuses only solo play uses, and the continue
+// through the result card's rewarded ad.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/engine.h"
+#include "engine/ui.h"
+#include "fighters/player_controller.h"
+#include "match_pva_fixture.h"
+#include "platform/ads.h"
+#include "scenes/scenes.h"
+#include "scenes/templates.h"
+
+using match_test::Count;
+using match_test::EventFields;
+using match_test::MatchEnv;
+using pva_test::Own;
+
+namespace {
+
+struct SceneFixture {
+  MatchEnv env;
+  PVAGameController* c = nullptr;
+  PlayerController* human = nullptr;
+  explicit SceneFixture(bool adFill = false) {
+    plat::AdService::SetFill(adFill);
+    RegisterGameScenes();
+  }
+  void Load() {
+    ASSERT_TRUE(env.e().LoadSceneNow("PlayerVsComputer"));
+    env.Frames(1);
+    c = env.e().FindComponent<PVAGameController>();
+    human = env.e().FindComponent<PlayerController>();
+    ASSERT_NE(c, nullptr);
+    ASSERT_NE(human, nullptr);
+  }
+  void Frame() {
+    env.Frames(1);
+    plat::AdService::Tick(env.e());
+  }
+  template <class F>
+  bool RunUntil(F cond, int max = 20000) {
+    for (int i = 0; i < max; ++i) {
+      if (cond()) return true;
+      Frame();
+    }
+    return cond();
+  }
+  bool Press(const std::string& button) {
+    if (!env.e().ui().PointerDownOn(3, button)) return false;
+    env.e().ui().PointerUpOn(3);
+    return true;
+  }
+  bool Has(const std::string& button) { return env.e().ui().FindButton(button) != nullptr; }
+  void PlayToResult() {
+    ASSERT_TRUE(Press("Select"));
+    ASSERT_TRUE(RunUntil([this] { return c->ResultUI->node()->ActiveSelf() && env.e().TimeScale() == 0; }));
+  }
+};
+
+}  // namespace
+
+TEST(MatchPvaScene, FightersZonesAndTags) {
+  SceneFixture f;
+  f.Load();
+  eng::Engine& e = f.env.e();
+  EXPECT_EQ(f.human->node()->Name(), "Player");
+  EXPECT_EQ(f.human->PlayerNumber, 2);
+  EXPECT_FLOAT_EQ(f.human->node()->LocalRotation(), 180);
+  eng::Node* com = e.FindWithTag("Computer");
+  ASSERT_NE(com, nullptr);
+  EXPECT_EQ(com->Name(), "Computer");
+  EXPECT_FLOAT_EQ(com->LocalRotation(), 0);
+  for (const char* tag : {"IfPlayerFlash", "IfPlayerMove"}) {
+    eng::Node* zone = e.FindWithTag(tag);
+    ASSERT_NE(zone, nullptr) << tag;
+    EXPECT_EQ(zone->Parent()->Parent(), f.human->node());
+  }
+  EXPECT_EQ(e.FindWithTag("GameController")->Get<PVAGameController>(), f.c);
+  for (const char* b : {"Prev", "Next", "Select"}) EXPECT_TRUE(f.Has(b)) << b;
+}
+
+TEST(MatchPvaScene, OnePlayerOnBothKeySets) {
+  for (const char* hook : {"W", "Up"}) {
+    SCOPED_TRACE(hook);
+    SceneFixture f;
+    f.Load();
+    ASSERT_TRUE(f.Press("Select"));
+    ASSERT_TRUE(f.RunUntil([&] { return f.human->PlayerState == ZorboState::Idle; }, 600));
+    f.env.PressKey(hook);
+    f.env.Frames(1);
+    EXPECT_EQ(f.human->PlayerState, ZorboState::Grab);
+  }
+  for (const char* walk : {"A", "Left", "D", "Right"}) {
+    SCOPED_TRACE(walk);
+    SceneFixture f;
+    f.Load();
+    ASSERT_TRUE(f.Press("Select"));
+    ASSERT_TRUE(f.RunUntil([&] { return f.human->PlayerState == ZorboState::Idle; }, 600));
+    f.env.e().input().KeyDown(walk);
+    f.env.Frames(10);
+    const std::string w = walk;
+    EXPECT_EQ(f.human->PlayerDir(), (w == "A" || w == "Left") ? -1 : 1);
+    f.env.e().input().KeyUp(walk);
+  }
+}
+
+TEST(MatchPvaScene, SkinBonusesOfSoloPlay) {
+  SceneFixture f;
+  Own(6);   // hook shield 1
+  Own(20);  // hook shield 2
+  Own(10);  // buff +1 s
+  Own(19);  // play +5 s
+  Own(7);   // gold +5 %
+  f.Load();
+  FighterTuning tuning;
+  EXPECT_TRUE(f.human->IgnoreGrab());
+  EXPECT_FLOAT_EQ(f.human->BuffDurationTime, tuning.BuffDurationTime + 1);
+  EXPECT_FLOAT_EQ(f.c->TimeLeft(), 65);
+  // Three shields: the fourth enemy hook would catch.
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_TRUE(f.human->IgnoreGrab());
+    f.human->DefenseGrab();
+  }
+  EXPECT_FALSE(f.human->IgnoreGrab());
+  // 5 % of 100 at the result.
+  ASSERT_TRUE(f.Press("Select"));
+  f.env.e().Send(f.env.e().FindWithTag("GameController"), "GetGold", eng::ValueAt{100, {}});
+  ASSERT_TRUE(f.RunUntil([&] { return f.c->ResultUI->node()->ActiveSelf(); }));
+  EXPECT_EQ(f.c->BonusGold(), 5);
+  EXPECT_EQ(GameManager::Instance().Gold(), 105 + f.c->MatchGold() - 100);
+}
+
+TEST(MatchPvaScene, ContinueThroughARewardedAdWatchedToItsEnd) {
+  SceneFixture f(true);
+  f.Load();
+  f.PlayToResult();
+  ASSERT_TRUE(f.RunUntil([&] { return f.Has("AdClose"); }));
+  ASSERT_TRUE(f.Press("AdClose"));  // the interstitial
+  f.Frame();
+  const int paid = GameManager::Instance().Gold();
+  ASSERT_TRUE(f.Press("Continue"));
+  EXPECT_TRUE(plat::AdService::IsShowing());
+  ASSERT_TRUE(f.RunUntil([&] { return f.Has("AdClose"); }));
+  EXPECT_FALSE(f.c->Playing());
+  ASSERT_TRUE(f.Press("AdClose"));
+  f.Frame();
+  EXPECT_TRUE(f.c->Playing());
+  EXPECT_FALSE(f.c->CanContinue());
+  EXPECT_EQ(f.env.e().TimeScale(), 1.0);
+  // The ad's own 100, the match's payment taken back until the next result.
+  EXPECT_EQ(GameManager::Instance().Gold(), paid + 100 - f.c->MatchGold() - f.c->BonusGold());
+  // The second result: no second continue.
+  ASSERT_TRUE(f.RunUntil([&] { return f.c->ResultUI->node()->ActiveSelf() && f.env.e().TimeScale() == 0; }));
+  EXPECT_FALSE(f.c->BtnAds->interactable);
+  EXPECT_EQ(GameManager::Instance().Gold(), paid + 100);
+}
+
+TEST(MatchPvaScene, SkippedOrMissingRewardedAdLeavesTheCard) {
+  {
+    SceneFixture f(true);
+    f.Load();
+    f.PlayToResult();
+    ASSERT_TRUE(f.RunUntil([&] { return f.Has("AdClose"); }));
+    ASSERT_TRUE(f.Press("AdClose"));
+    f.Frame();
+    const int gold = GameManager::Instance().Gold();
+    ASSERT_TRUE(f.Press("Continue"));
+    f.Frame();
+    ASSERT_TRUE(f.Press("AdSkip"));
+    f.Frame();
+    EXPECT_FALSE(f.c->Playing());
+    EXPECT_TRUE(f.c->CanContinue());
+    EXPECT_TRUE(f.c->ResultUI->node()->ActiveSelf());
+    EXPECT_EQ(GameManager::Instance().Gold(), gold);
+  }
+  {
+    SceneFixture f(false);
+    f.Load();
+    f.PlayToResult();
+    eng::Trace::Captured().clear();
+    ASSERT_TRUE(f.Press("Continue"));
+    f.Frame();
+    EXPECT_EQ(EventFields("log", "text"), std::vector<std::string>{"fail reaward"});
+    EXPECT_FALSE(f.c->Playing());
+    EXPECT_TRUE(f.c->ResultUI->node()->ActiveSelf());
+  }
+}
