@@ -57,6 +57,7 @@ struct SceneFixture {
   void PlayToResult() {
     ASSERT_TRUE(Press("Select"));
     ASSERT_TRUE(RunUntil([this] { return c->ResultUI->node()->ActiveSelf() && env.e().TimeScale() == 0; }));
+    for (int i = 0; i < 40; ++i) Frame();  // the card drops in
   }
 };
 
