@@ -1,9 +1,11 @@
 // Saved preferences in one SQLite file, DataDir()/profile.db:
 //   prefs(key TEXT PRIMARY KEY, type TEXT, value TEXT, mac BLOB)  guarded
 //   plain(key TEXT PRIMARY KEY, value TEXT)                       plain
-// Every write is one statement in its own transaction with a rollback journal
+// Every change (or batch of changes) is one transaction with a rollback journal
 // and synchronous=FULL, so it is on disk when the call returns. The MAC key is a
-// random per-install key in DataDir()/profile.key (mode 0600).
+// random per-install key in DataDir()/profile.key (mode 0600). What this run has
+// read or written is also kept in memory, so a file found unusable mid-run is
+// replaced by a fresh one holding everything the game knows.
 #include "platform/prefs.h"
 
 #include <SDL.h>
@@ -12,6 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -96,9 +99,33 @@ class Stmt {
   int rc_ = SQLITE_ERROR;
 };
 
-bool IsDamageCode(int rc) {
-  int primary = rc & 0xff;
-  return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+// Codes that come from the disk or the moment (full, read-only, locked, out of
+// memory); any other failure of our fixed statements means the file itself is
+// not one we can use (damaged, other tables, a view, a trigger).
+bool IsUnusableCode(int rc) {
+  switch (rc & 0xff) {
+    case SQLITE_OK:
+    case SQLITE_FULL:
+    case SQLITE_IOERR:
+    case SQLITE_READONLY:
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_CANTOPEN:
+    case SQLITE_PERM:
+    case SQLITE_NOMEM:
+    case SQLITE_INTERRUPT:
+    case SQLITE_PROTOCOL:
+    case SQLITE_AUTH:
+    case SQLITE_NOLFS:
+      return false;
+    default:
+      return true;
+  }
+}
+
+std::function<bool()>& CommitHook() {
+  static auto* hook = new std::function<bool()>();
+  return *hook;
 }
 
 std::string UtcStamp() {
@@ -296,7 +323,7 @@ PrefStore::OpenResult PrefStore::OpenFile(const std::string& path, std::string* 
     *why = what;
     if (db_) sqlite3_close_v2(db_);
     db_ = nullptr;
-    return IsDamageCode(code) ? OpenResult::Damaged : OpenResult::Failed;
+    return IsUnusableCode(code) ? OpenResult::Damaged : OpenResult::Failed;
   };
   if (rc != SQLITE_OK) return fail(rc, db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc));
   sqlite3_extended_result_codes(db_, 1);
@@ -323,16 +350,19 @@ PrefStore::OpenResult PrefStore::OpenFile(const std::string& path, std::string* 
     std::string verdict = check.ColText(0);
     if (verdict != "ok") return fail(SQLITE_CORRUPT, "integrity check: " + verdict);
   }
-  // A table of ours with other columns is a file we cannot read; it is checked
-  // before anything is written, so a file moved aside stays as it was found.
+  // A table of ours with other columns, or without its primary key (rows would
+  // pile up and the oldest win), or a view in its place, is a file we cannot
+  // use; it is checked before anything is written, so a file moved aside stays
+  // as it was found.
   auto columns = [&](const char* table) {
     std::string cols;
     Stmt info(db_, (std::string("PRAGMA table_info(") + table + ")").c_str());
-    while (info.Ok() && info.Step() == SQLITE_ROW) cols += info.ColText(1) + ",";
+    while (info.Ok() && info.Step() == SQLITE_ROW)
+      cols += info.ColText(1) + (info.ColInt(5) ? "*," : ",");
     return cols;
   };
   std::string g = columns("prefs"), p = columns("plain");
-  if ((!g.empty() && g != "key,type,value,mac,") || (!p.empty() && p != "key,value,"))
+  if ((!g.empty() && g != "key*,type,value,mac,") || (!p.empty() && p != "key*,value,"))
     return fail(SQLITE_NOTADB, "unexpected tables (prefs: " + g + " plain: " + p + ")");
   if (g.empty() || p.empty()) {
     std::string msg;
@@ -354,17 +384,20 @@ PrefStore::OpenResult PrefStore::OpenFile(const std::string& path, std::string* 
   return OpenResult::Ok;
 }
 
-bool PrefStore::OpenMemory() {
+void PrefStore::OpenMemory(const std::string& why) {
   if (db_) sqlite3_close_v2(db_);
   db_ = nullptr;
   persistent_ = false;
-  if (sqlite3_open(":memory:", &db_) != SQLITE_OK) {
+  memoryWhy_ = why;
+  if (sqlite3_open(":memory:", &db_) != SQLITE_OK ||
+      !(Exec(kGuardedSchema, nullptr) && Exec(kPlainSchema, nullptr))) {
     if (db_) sqlite3_close_v2(db_);
     db_ = nullptr;
-    return false;
   }
   randombytes_buf(key_.data(), key_.size());
-  return Exec(kGuardedSchema, nullptr) && Exec(kPlainSchema, nullptr);
+  // The memory copy holds everything known so far.
+  for (auto& [slot, e] : known_)
+    if (std::find(unsaved_.begin(), unsaved_.end(), slot) == unsaved_.end()) unsaved_.push_back(slot);
 }
 
 void PrefStore::Open() {
@@ -375,7 +408,7 @@ void PrefStore::Open() {
   fs::create_directories(dir, ec);
   if (!LoadOrCreateKey(dir)) {
     eng::LogWarning("saved values will not be kept: no usable profile key in " + dir);
-    OpenMemory();
+    OpenMemory("no usable profile key");
     return;
   }
   std::string why;
@@ -385,7 +418,7 @@ void PrefStore::Open() {
     if (moved.empty()) {
       eng::LogWarning("the saved profile " + path_ + " cannot be read (" + why +
                       ") nor moved aside; saved values will not be kept");
-      OpenMemory();
+      OpenMemory("the saved profile can be neither used nor moved aside");
       return;
     }
     eng::Log("the saved profile could not be read (" + why + "); moved it aside as " + moved +
@@ -395,7 +428,7 @@ void PrefStore::Open() {
   if (r != OpenResult::Ok) {
     eng::LogWarning("cannot open the saved profile " + path_ + " (" + why +
                     "); saved values will not be kept");
-    OpenMemory();
+    OpenMemory("cannot open the saved profile");
     return;
   }
   persistent_ = true;
@@ -408,13 +441,16 @@ void PrefStore::Recover(const std::string& why) {
   std::string moved = MoveAside(path_);
   std::string reason;
   if (!moved.empty() && OpenFile(path_, &reason) == OpenResult::Ok) {
-    eng::Log("the saved profile became unreadable (" + why + "); moved it aside as " + moved +
-             " and started a fresh one");
+    eng::Log("the saved profile became unusable (" + why + "); moved it aside as " + moved +
+             " and started a fresh one with every value of this run");
+    for (auto& [slot, e] : known_)
+      if (std::find(unsaved_.begin(), unsaved_.end(), slot) == unsaved_.end())
+        unsaved_.push_back(slot);
     return;
   }
-  eng::LogWarning("the saved profile became unreadable (" + why +
+  eng::LogWarning("the saved profile became unusable (" + why +
                   "); saved values will not be kept");
-  OpenMemory();
+  OpenMemory("the saved profile became unusable");
 }
 
 std::string PrefStore::Mac(const std::string& key, const std::string& type,
@@ -446,68 +482,198 @@ std::optional<std::vector<std::string>> PrefStore::ReadRow(const char* sql,
       }
       if (rc == SQLITE_DONE) return std::nullopt;
     }
-    if (!IsDamageCode(rc)) {
-      eng::LogWarning("cannot read saved value " + key + ": " + sqlite3_errmsg(db_));
+    std::string msg = sqlite3_errmsg(db_);
+    if (!IsUnusableCode(rc)) {
+      eng::LogWarning("cannot read saved value " + key + ": " + msg);
       return std::nullopt;
     }
-    Recover(sqlite3_errmsg(db_));
+    Recover(msg);
+    Flush();  // the fresh file gets what this run knows before it is read
   }
   return std::nullopt;
 }
 
+const PrefStore::Entry* PrefStore::Unsaved(const Slot& slot) const {
+  if (std::find(unsaved_.begin(), unsaved_.end(), slot) == unsaved_.end()) return nullptr;
+  auto it = known_.find(slot);
+  return it == known_.end() ? nullptr : &it->second;
+}
+
 std::optional<PrefStore::Row> PrefStore::ReadGuarded(const std::string& key) {
+  const Slot slot{Table::Guarded, key};
+  auto fromMemory = [](const Entry& e) {
+    return e.present ? std::optional<Row>(Row{e.type, e.value, true}) : std::nullopt;
+  };
+  if (const Entry* e = Unsaved(slot)) return fromMemory(*e);
   auto cols = ReadRow("SELECT type, value, mac FROM prefs WHERE key = ?1", key, 3);
+  if (const Entry* e = Unsaved(slot)) return fromMemory(*e);  // the file was replaced meanwhile
   if (!cols) return std::nullopt;
   Row row{(*cols)[0], (*cols)[1], false};
   const std::string& mac = (*cols)[2];
   row.macOk = mac.size() == crypto_auth_BYTES &&
               sodium_memcmp(mac.data(), Mac(key, row.type, row.value).data(), mac.size()) == 0;
+  if (row.macOk) known_[slot] = Entry{true, row.type, row.value};
   return row;
 }
 
-bool PrefStore::Write(const char* sql, const std::string& key, const std::vector<Param>& params) {
-  for (int attempt = 0; attempt < 2 && db_; ++attempt) {
-    Stmt s(db_, sql);
-    int rc = s.Ok() ? SQLITE_OK : s.PrepareCode();
-    if (rc == SQLITE_OK) {
-      for (size_t i = 0; i < params.size(); ++i) {
-        if (params[i].blob)
-          s.Blob(int(i) + 1, params[i].bytes);
-        else
-          s.Text(int(i) + 1, params[i].bytes);
-      }
-      rc = s.Step();
-      if (rc == SQLITE_DONE) return true;
-    }
-    std::string msg = sqlite3_errmsg(db_);
-    if (!IsDamageCode(rc)) {
-      eng::LogWarning("cannot save " + key + ": " + msg);
-      return false;
-    }
-    Recover(msg);  // then once more on the fresh file
-  }
-  return false;
-}
-
-bool PrefStore::WriteGuarded(const std::string& key, const std::string& type,
-                             const std::string& value) {
-  return Write("INSERT OR REPLACE INTO prefs(key, type, value, mac) VALUES(?1, ?2, ?3, ?4)", key,
-               {{key}, {type}, {value}, {Mac(key, type, value), true}});
-}
-
-bool PrefStore::DeleteGuarded(const std::string& key) {
-  return Write("DELETE FROM prefs WHERE key = ?1", key, {{key}});
-}
-
 std::optional<std::string> PrefStore::ReadPlain(const std::string& key) {
+  const Slot slot{Table::Plain, key};
+  auto fromMemory = [](const Entry& e) {
+    return e.present ? std::optional<std::string>(e.value) : std::nullopt;
+  };
+  if (const Entry* e = Unsaved(slot)) return fromMemory(*e);
   auto cols = ReadRow("SELECT value FROM plain WHERE key = ?1", key, 1);
+  if (const Entry* e = Unsaved(slot)) return fromMemory(*e);
   if (!cols) return std::nullopt;
+  auto& known = known_[slot];
+  if (known.type.empty()) known.type = "text";
+  known.present = true;
+  known.value = (*cols)[0];
   return (*cols)[0];
 }
 
-bool PrefStore::WritePlain(const std::string& key, const std::string& value) {
-  return Write("INSERT OR REPLACE INTO plain(key, value) VALUES(?1, ?2)", key, {{key}, {value}});
+void PrefStore::Put(Table table, const std::string& key, const std::string& type,
+                    const std::string& value) {
+  Change(table, key, Entry{true, type, value});
 }
+
+void PrefStore::Delete(Table table, const std::string& key) { Change(table, key, Entry{false, "", ""}); }
+
+void PrefStore::Change(Table table, const std::string& key, Entry e) {
+  Slot slot{table, key};
+  known_[slot] = std::move(e);
+  if (std::find(unsaved_.begin(), unsaved_.end(), slot) == unsaved_.end()) unsaved_.push_back(slot);
+  if (std::find(untraced_.begin(), untraced_.end(), slot) == untraced_.end())
+    untraced_.push_back(slot);
+  Flush();
+}
+
+void PrefStore::EndBatch() {
+  if (batch_ > 0) --batch_;
+  Flush();
+}
+
+int PrefStore::WriteEntry(const Slot& slot, const Entry& e, std::string* why) {
+  const bool guarded = slot.first == Table::Guarded;
+  const char* sql = !e.present ? (guarded ? "DELETE FROM prefs WHERE key = ?1"
+                                          : "DELETE FROM plain WHERE key = ?1")
+                    : guarded ? "INSERT OR REPLACE INTO prefs(key, type, value, mac) VALUES(?1, ?2, ?3, ?4)"
+                              : "INSERT OR REPLACE INTO plain(key, value) VALUES(?1, ?2)";
+  Stmt s(db_, sql);
+  int rc = s.Ok() ? SQLITE_OK : s.PrepareCode();
+  if (rc == SQLITE_OK) {
+    s.Text(1, slot.second);
+    if (e.present && guarded) {
+      s.Text(2, e.type);
+      s.Text(3, e.value);
+      s.Blob(4, Mac(slot.second, e.type, e.value));
+    } else if (e.present) {
+      s.Text(2, e.value);
+    }
+    rc = s.Step();
+    if (rc == SQLITE_DONE) {
+      // A trigger may quietly drop the row: that is no write either.
+      if (!e.present || sqlite3_changes(db_) > 0) return SQLITE_OK;
+      *why = "the row of " + slot.second + " was not kept";
+      return SQLITE_CONSTRAINT;
+    }
+  }
+  *why = sqlite3_errmsg(db_);
+  return rc;
+}
+
+int PrefStore::CommitUnsaved(std::string* why) {
+  if (!db_) {
+    *why = "no database";
+    return SQLITE_CANTOPEN;
+  }
+  if (!Exec("BEGIN IMMEDIATE", why)) return sqlite3_extended_errcode(db_);
+  int rc = SQLITE_OK;
+  for (const Slot& slot : unsaved_) {
+    rc = WriteEntry(slot, known_[slot], why);
+    if (rc != SQLITE_OK) break;
+  }
+  if (rc == SQLITE_OK && persistent_ && CommitHook() && !CommitHook()()) {
+    rc = SQLITE_FULL;
+    *why = sqlite3_errstr(rc);
+  }
+  if (rc == SQLITE_OK && !Exec("COMMIT", why)) rc = sqlite3_extended_errcode(db_);
+  if (rc != SQLITE_OK) Exec("ROLLBACK", nullptr);
+  return rc;
+}
+
+void PrefStore::Flush() {
+  if (batch_ > 0 || unsaved_.empty()) return;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    std::string why;
+    const bool toFile = persistent_;
+    int rc = CommitUnsaved(&why);
+    if (rc == SQLITE_OK) {
+      if (toFile) {
+        AfterDurableWrite(unsaved_);
+      } else {
+        TraceKeptInMemory(untraced_, memoryWhy_);
+      }
+      unsaved_.clear();
+      untraced_.clear();
+      return;
+    }
+    if (!toFile) break;
+    if (!IsUnusableCode(rc)) {
+      // The disk, not the file: keep the change and send it with the next one.
+      eng::LogWarning("cannot save now (" + why +
+                      "); the values stay in memory and are saved with the next change");
+      TraceKeptInMemory(untraced_, why);
+      untraced_.clear();
+      return;
+    }
+    // The file takes no write: replaced once; if the fresh one fails too,
+    // values live in memory from now on.
+    if (attempt == 0) {
+      Recover(why);
+    } else {
+      eng::LogWarning("the fresh saved profile takes no write either (" + why +
+                      "); saved values will not be kept");
+      OpenMemory("the saved profile takes no write");
+    }
+  }
+  eng::LogWarning("cannot keep saved values even in memory");
+  TraceKeptInMemory(untraced_, memoryWhy_);
+  unsaved_.clear();
+  untraced_.clear();
+}
+
+namespace {
+eng::TraceFields PrefFields(const std::string& key, bool present, const std::string& type,
+                            const std::string& value) {
+  eng::TraceValue v = std::monostate{};
+  int n;
+  if (present && type == "int" && ParseInt(value, &n))
+    v = int64_t(n);
+  else if (present)
+    v = value;
+  return {{"key", key}, {"value", v}};
+}
+}  // namespace
+
+// Browser builds copy the file to lasting storage here.
+void PrefStore::AfterDurableWrite(const std::vector<Slot>& written) {
+  for (const Slot& slot : written) {
+    const Entry& e = known_[slot];
+    eng::Trace::Event("pref", PrefFields(slot.second, e.present, e.type, e.value));
+  }
+}
+
+void PrefStore::TraceKeptInMemory(const std::vector<Slot>& slots, const std::string& why) {
+  for (const Slot& slot : slots) {
+    const Entry& e = known_[slot];
+    eng::TraceFields f = PrefFields(slot.second, e.present, e.type, e.value);
+    f.emplace_back("why", why);
+    eng::Trace::Event("pref_memory", f);
+  }
+}
+
+void PrefStore::SetCommitHookForTest(std::function<bool()> hook) { CommitHook() = std::move(hook); }
 
 // ---- guarded store
 
@@ -537,13 +703,11 @@ std::string GuardedPrefs::GetString(const std::string& key, const std::string& d
 }
 
 void GuardedPrefs::SetInt(const std::string& key, int value) {
-  if (PrefStore::Get().WriteGuarded(key, "int", std::to_string(value)))
-    eng::Trace::Event("pref", {{"key", key}, {"value", int64_t(value)}});
+  PrefStore::Get().Put(PrefStore::Table::Guarded, key, "int", std::to_string(value));
 }
 
 void GuardedPrefs::SetString(const std::string& key, const std::string& value) {
-  if (PrefStore::Get().WriteGuarded(key, "text", value))
-    eng::Trace::Event("pref", {{"key", key}, {"value", value}});
+  PrefStore::Get().Put(PrefStore::Table::Guarded, key, "text", value);
 }
 
 bool GuardedPrefs::HasKey(const std::string& key) {
@@ -557,8 +721,7 @@ bool GuardedPrefs::HasKey(const std::string& key) {
 }
 
 void GuardedPrefs::DeleteKey(const std::string& key) {
-  if (PrefStore::Get().DeleteGuarded(key))
-    eng::Trace::Event("pref", {{"key", key}, {"value", std::monostate{}}});
+  PrefStore::Get().Delete(PrefStore::Table::Guarded, key);
 }
 
 int GuardedPrefs::AddAlterationListener(AlterationListener l) {
@@ -579,8 +742,7 @@ std::string PlainPrefs::GetString(const std::string& key, const std::string& def
 }
 
 void PlainPrefs::SetString(const std::string& key, const std::string& value) {
-  if (PrefStore::Get().WritePlain(key, value))
-    eng::Trace::Event("pref", {{"key", key}, {"value", value}});
+  PrefStore::Get().Put(PrefStore::Table::Plain, key, "text", value);
 }
 
 int PlainPrefs::GetInt(const std::string& key, int defaultValue) {
@@ -590,8 +752,7 @@ int PlainPrefs::GetInt(const std::string& key, int defaultValue) {
 }
 
 void PlainPrefs::SetInt(const std::string& key, int value) {
-  if (PrefStore::Get().WritePlain(key, std::to_string(value)))
-    eng::Trace::Event("pref", {{"key", key}, {"value", int64_t(value)}});
+  PrefStore::Get().Put(PrefStore::Table::Plain, key, "int", std::to_string(value));
 }
 
 bool PlainPrefs::HasKey(const std::string& key) { return PrefStore::Get().ReadPlain(key).has_value(); }

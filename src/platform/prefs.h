@@ -2,8 +2,10 @@
 // Saved preferences. The guarded store keeps typed values (integer, text) in a
 // SQLite database in the data folder, each with a keyed MAC; a value whose MAC
 // fails is reported to the alteration listeners and reads as absent. The plain
-// store sits beside it without a MAC. Every write is durable before it returns
-// and is traced as a "pref" event.
+// store sits beside it without a MAC. A write is durable before it returns and
+// is traced as a "pref" event; one the disk would not take (full, read-only,
+// no usable folder) is kept in memory, traced as "pref_memory", and saved with
+// the next write that goes through.
 #include <cstdint>
 #include <functional>
 #include <memory>

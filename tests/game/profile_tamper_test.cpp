@@ -142,3 +142,36 @@ TEST(ProfileTamper, DamagedFileIsMovedAsideAndTheGameStartsFresh) {
   env.Restart();
   EXPECT_EQ(GM().Gold(), 40);
 }
+
+// Damage found while the game runs: the fresh file gets every value the game
+// holds, not only the keys written afterwards.
+TEST(ProfileTamper, DamageFoundWhileRunningLosesNothingTheGameKnows) {
+  struct Case {
+    const char* what;
+    int goldAdded;  // 0: the damage is found by a read
+  } cases[] = {{"found by a write", 5}, {"found by a read", 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProfileEnv env;
+    SaveRichProfile();
+    env.Restart();
+    ASSERT_EQ(GM().Gold(), 2000);
+    {
+      std::ofstream f(plat::PrefStore::DatabasePath(env.dir), std::ios::binary | std::ios::trunc);
+      f << std::string(8192, '\x33');
+    }
+    if (c.goldAdded)
+      GM().AddGold(c.goldAdded);
+    else
+      plat::PlainPrefs::GetString("AlreadyRate", "False");
+    env.Restart();
+    EXPECT_EQ(GM().Gold(), 2000 + c.goldAdded);
+    EXPECT_EQ(GM().HighScore(), 17);
+    EXPECT_EQ(GM().SkinUnlock(), (Strs{"Basic", "Croma Blue", "Boom-Boom"}));
+    EXPECT_EQ(GM().GameLanguage(), "Korean");
+    int aside = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(env.dir))
+      if (entry.path().filename().string().find("profile.db.damaged-") == 0) ++aside;
+    EXPECT_EQ(aside, 1);
+  }
+}

@@ -14,6 +14,7 @@
 #include "engine/trace.h"
 #include "platform/pref_store.h"
 #include "support/temp_dir.h"
+#include "support/trace_lines.h"
 
 namespace fs = std::filesystem;
 using test_support::ReadFile;
@@ -271,7 +272,8 @@ TEST_F(PlatformPrefs, AFileDamagedWhileTheGameRunsIsMovedAsideToo) {
   ASSERT_EQ(plat::GuardedPrefs::GetInt("Gold_v1", 0), 70);  // the store is open now
   const std::string garbage(8192, '\x33');
   WriteFile(Db(), garbage);
-  EXPECT_EQ(plat::GuardedPrefs::GetInt("Gold_v1", 0), 0);
+  // What this run knew goes into the fresh file.
+  EXPECT_EQ(plat::GuardedPrefs::GetInt("Gold_v1", 0), 70);
   auto damaged = DamagedFiles();
   ASSERT_EQ(damaged.size(), 1u);
   EXPECT_TRUE(ReadFile(damaged[0]) == garbage) << "the damaged file changed";
@@ -343,6 +345,92 @@ TEST_F(PlatformPrefs, EveryWriteIsTraced) {
   EXPECT_NE(prefs[0].find("250"), std::string::npos);
   EXPECT_NE(prefs[1].find("English"), std::string::npos);
   EXPECT_NE(prefs[2].find("AlreadyRate"), std::string::npos);
+}
+
+// A "pref" event means the value is on disk; a change the disk would not take
+// is traced as kept in memory, read back from there and saved with the next one.
+TEST_F(PlatformPrefs, WritesKeptOnlyInMemoryAreTracedAsSuch) {
+  struct Case {
+    const char* what;
+    bool diskFull;  // else: no usable folder at all
+  } cases[] = {{"no usable folder", false}, {"disk full", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const std::string blocker = dir / "blocker";
+    WriteFile(blocker, "x");
+    plat::SetDataDir(c.diskFull ? dir.path() : blocker + "/data");
+    ASSERT_EQ(plat::GuardedPrefs::GetInt("Gold_v1", 0), 0);  // opened
+    if (c.diskFull) plat::PrefStore::SetCommitHookForTest([] { return false; });
+    eng::Trace::Captured().clear();
+    eng::Trace::Capture(true);
+    plat::GuardedPrefs::SetInt("Gold_v1", 9);
+    plat::PlainPrefs::SetString("AlreadyRate", "True");
+    auto events = [](const char* ev) {
+      std::vector<std::string> out;
+      for (auto& l : eng::Trace::Captured())
+        if (test_support::Field(l, "ev") == ev)
+          out.push_back(test_support::Field(l, "key") + "=" + test_support::Field(l, "value"));
+      return out;
+    };
+    EXPECT_TRUE(events("pref").empty());
+    EXPECT_EQ(events("pref_memory"), (std::vector<std::string>{"Gold_v1=9", "AlreadyRate=True"}));
+    EXPECT_EQ(plat::GuardedPrefs::GetInt("Gold_v1", 0), 9);
+    EXPECT_EQ(plat::PlainPrefs::GetString("AlreadyRate", ""), "True");
+    if (c.diskFull) {
+      // Room again: the next change takes the earlier ones with it.
+      plat::PrefStore::SetCommitHookForTest(nullptr);
+      eng::Trace::Captured().clear();
+      plat::GuardedPrefs::SetInt("HighScore_v1", 4);
+      EXPECT_EQ(events("pref"),
+                (std::vector<std::string>{"Gold_v1=9", "AlreadyRate=True", "HighScore_v1=4"}));
+      Restart();
+      EXPECT_EQ(plat::GuardedPrefs::GetInt("Gold_v1", 0), 9);
+      EXPECT_EQ(plat::PlainPrefs::GetString("AlreadyRate", ""), "True");
+      EXPECT_EQ(plat::GuardedPrefs::GetInt("HighScore_v1", 0), 4);
+    }
+    eng::Trace::Capture(false);
+    plat::PrefStore::SetCommitHookForTest(nullptr);
+    plat::GuardedPrefs::Reset();
+  }
+  plat::SetDataDir(dir_.path());
+}
+
+// A file that takes no write, or keeps the oldest of piled-up rows, is moved
+// aside once and a fresh one takes the writes.
+TEST_F(PlatformPrefs, AFileTheGameCannotWriteIsMovedAsideOnce) {
+  struct Case {
+    const char* what;
+    const char* sql;
+    bool valuesKept;  // the values read before the first write reach the fresh file
+  } cases[] = {
+      {"no primary key",
+       "ALTER TABLE prefs RENAME TO old; CREATE TABLE prefs(key TEXT NOT NULL, type TEXT NOT "
+       "NULL, value TEXT NOT NULL, mac BLOB NOT NULL); INSERT INTO prefs SELECT * FROM old; "
+       "DROP TABLE old",
+       false},
+      {"a view", "ALTER TABLE prefs RENAME TO rows; CREATE VIEW prefs AS SELECT * FROM rows", false},
+      {"an aborting trigger",
+       "CREATE TRIGGER no BEFORE INSERT ON prefs BEGIN SELECT RAISE(ABORT, 'no'); END", true},
+      {"a trigger that drops the row",
+       "CREATE TRIGGER no BEFORE INSERT ON prefs BEGIN SELECT RAISE(IGNORE); END", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Restart();
+    for (auto& f : DamagedFiles()) fs::remove(f);
+    fs::remove(Db());
+    plat::GuardedPrefs::SetInt("Gold_v1", 10);
+    plat::GuardedPrefs::SetInt("HighScore_v1", 7);
+    Sql(c.sql);
+    EXPECT_EQ(plat::GuardedPrefs::GetInt("HighScore_v1", 0), c.valuesKept ? 7 : 0);
+    for (int gold : {20, 30, 40}) plat::GuardedPrefs::SetInt("Gold_v1", gold);
+    Restart();
+    EXPECT_EQ(plat::GuardedPrefs::GetInt("Gold_v1", 0), 40);
+    EXPECT_EQ(plat::GuardedPrefs::GetInt("HighScore_v1", 0), c.valuesKept ? 7 : 0);
+    EXPECT_EQ(DamagedFiles().size(), 1u);
+  }
+  EXPECT_TRUE(altered_.empty());
 }
 
 TEST_F(PlatformPrefs, DataDirIsCreatedWithItsParents) {
