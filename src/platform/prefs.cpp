@@ -123,6 +123,11 @@ bool IsUnusableCode(int rc) {
   }
 }
 
+template <class T>
+void AddOnce(std::vector<T>& v, const T& x) {
+  if (std::find(v.begin(), v.end(), x) == v.end()) v.push_back(x);
+}
+
 std::function<bool()>& CommitHook() {
   static auto* hook = new std::function<bool()>();
   return *hook;
@@ -396,8 +401,7 @@ void PrefStore::OpenMemory(const std::string& why) {
   }
   randombytes_buf(key_.data(), key_.size());
   // The memory copy holds everything known so far.
-  for (auto& [slot, e] : known_)
-    if (std::find(unsaved_.begin(), unsaved_.end(), slot) == unsaved_.end()) unsaved_.push_back(slot);
+  for (auto& [slot, e] : known_) AddOnce(unsaved_, slot);
 }
 
 void PrefStore::Open() {
@@ -443,9 +447,7 @@ void PrefStore::Recover(const std::string& why) {
   if (!moved.empty() && OpenFile(path_, &reason) == OpenResult::Ok) {
     eng::Log("the saved profile became unusable (" + why + "); moved it aside as " + moved +
              " and started a fresh one with every value of this run");
-    for (auto& [slot, e] : known_)
-      if (std::find(unsaved_.begin(), unsaved_.end(), slot) == unsaved_.end())
-        unsaved_.push_back(slot);
+    for (auto& [slot, e] : known_) AddOnce(unsaved_, slot);
     return;
   }
   eng::LogWarning("the saved profile became unusable (" + why +
@@ -542,9 +544,8 @@ void PrefStore::Delete(Table table, const std::string& key) { Change(table, key,
 void PrefStore::Change(Table table, const std::string& key, Entry e) {
   Slot slot{table, key};
   known_[slot] = std::move(e);
-  if (std::find(unsaved_.begin(), unsaved_.end(), slot) == unsaved_.end()) unsaved_.push_back(slot);
-  if (std::find(untraced_.begin(), untraced_.end(), slot) == untraced_.end())
-    untraced_.push_back(slot);
+  AddOnce(unsaved_, slot);
+  AddOnce(untraced_, slot);
   Flush();
 }
 
