@@ -111,6 +111,8 @@ TEST(ShopFirstVisit, PricesLabelsAndZeroTotals) {
       ASSERT_NE(f.gui->BuyButtons[size_t(s - 1)], nullptr);
       EXPECT_EQ(f.gui->BuyButtons[size_t(s - 1)]->node()->Name(), "Buy" + std::to_string(s));
       EXPECT_TRUE(f.gui->BuyButtons[size_t(s - 1)]->Enabled());
+      // Every card fits on the upright screen at once: nothing to scroll to.
+      EXPECT_TRUE(f.Pressable("Buy" + std::to_string(s)));
     }
     EXPECT_EQ(f.Totals(), (std::vector<std::string>{"0", "+ 0", "+ 0", "+ 0%"}));
     EXPECT_EQ((std::vector<std::string>{f.TextOf("WatchAdLabel"), f.gui->DownloadText->Value(),
@@ -278,6 +280,7 @@ TEST(ShopAds, WatchedToTheEndPaysOnceAndShowsTheReward) {
   // The balance on screen waits for the next refresh.
   EXPECT_EQ(f.TextOf("GoldText"), "1950");
   EXPECT_FALSE(f.Pressable("Buy1"));  // under the reward panel
+  EXPECT_FALSE(f.Click("Buy1"));
   ASSERT_TRUE(f.Click("CloseReward"));
   EXPECT_FALSE(f.Shown("ResultAdsUI"));
   // The ad's gold buys: the purchase refreshes the balance.
