@@ -1,7 +1,7 @@
 // The real binary, headless: from the title into the shop, a rewarded ad
-// watched to its end, two skins bought with that gold, home, and the bought
-// skins offered by the two-player chooser; the partner skin through
-// --installed-apps.
+// watched to its end, two skins bought with that gold, home, the bought skins
+// offered by the two-player chooser, and a single-player match whose clock
+// carries the bought play-time bonus; the partner skin through --installed-apps.
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
@@ -117,19 +117,27 @@ const char* const kShopScript =
     "530 click PlayerVsPlayer\n"
     "560 click P2Next\n"
     "575 click P2Next\n"
-    "590 click P2Next\n";
+    "590 click P2Next\n"
+    // Both keep their skins; the 60 s match runs out at about frame 4200 and
+    // its result card shows a second later, under an interstitial.
+    "600 click P1Select\n"
+    "602 click P2Select\n"
+    "4340 click AdClose\n"
+    "4370 click Home\n"
+    "4400 click PlayerVsComputer\n"
+    "4440 click Select\n";
 
 }  // namespace
 
 TEST(ShopE2E, AdGoldBuysTwoSkinsThatTheChooserOffers) {
-  ShopRun run(8566, "English", kShopScript, 620,
+  ShopRun run(8566, "English", kShopScript, 4500,
               {{60, "first.png"}, {410, "reward.png"}, {480, "bought.png"}, {555, "chooser0.png"},
                {570, "chooser1.png"}, {585, "chooser2.png"}, {600, "chooser3.png"}});
   ASSERT_EQ(run.rc, 0) << test_support::ReadFile(run.Path("stderr.txt"));
   const auto& t = run.trace;
 
-  EXPECT_EQ(Values(t, "scene", "name"),
-            (std::vector<std::string>{"Main", "Shop", "Main", "PlayerVsPlayer"}));
+  EXPECT_EQ(Values(t, "scene", "name"), (std::vector<std::string>{"Main", "Shop", "Main", "PlayerVsPlayer", "Main",
+                                                                  "PlayerVsComputer"}));
   // One ad, one payment of 100, shown on the reward panel while the balance waits.
   std::vector<std::string> rewarded = Values(t, "ad", "action", "kind", "rewarded");
   EXPECT_EQ(std::count(rewarded.begin(), rewarded.end(), "show"), 1);
@@ -162,6 +170,12 @@ TEST(ShopE2E, AdGoldBuysTwoSkinsThatTheChooserOffers) {
       if (shown.Distance(catalogue[k]) < shown.Distance(catalogue[nearest])) nearest = k;
     EXPECT_EQ(ids[nearest], expected[i]);
   }
+
+  // The single-player match starts with StormCore's 3 s on top of its 60 s.
+  std::vector<std::string> clock = Values(t, "text", "value", "node", "TimerText");
+  ASSERT_FALSE(clock.empty());
+  EXPECT_EQ(clock.front(), "63");
+  EXPECT_EQ(TextFrame(t, "TimerText", "63"), 4440);  // shown as the match starts
 }
 
 TEST(ShopE2E, CaptainComesWithPartnerAppB) {
