@@ -3,6 +3,7 @@
 // texts, skin chooser) is the same layout as player 2's turned 180 degrees.
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/engine.h"
@@ -31,10 +32,14 @@ const eng::Vec2 kPreviewPos{0, -440}, kPreviewSize{400, 400};
 const eng::Vec2 kPrevPos{-380, -440}, kNextPos{380, -440}, kArrowSize{150, 150};
 const eng::Vec2 kSelectPos{0, -780}, kSelectSize{280, 140};
 constexpr int kReadyFont = 64;
-// Result card (card frame, upright = read from the bottom): the outcome word in
-// the top slot, the score in the bottom slot, the buttons under the card.
+// Result card (card frame, upright = read from the bottom): the top half of
+// the card art is red, the bottom half blue, each with one slot. The outcome
+// word sits on the winner's colour and the score in the other slot; the
+// buttons are under the card.
 const eng::Vec2 kCardSize{900, 1180};
-const eng::Vec2 kWinPos{0, 220}, kWinSize{680, 340};
+const eng::Vec2 kRedWinPos{0, 220}, kBlueWinPos{0, -215}, kWinSize{680, 340};
+// Where the score and its bar go when the blue word takes the blue slot.
+const eng::Vec2 kRedSlotScorePos{0, 210}, kBlueWinBarPos{0, -395};
 const eng::Vec2 kDraw1Pos{0, 220}, kDraw2Pos{0, -430}, kDrawSize{560, 200};
 const eng::Vec2 kDecoBarPos{0, -300}, kDecoBarSize{640, 24};
 const eng::Vec2 kResultScorePos{0, -186};
@@ -70,6 +75,17 @@ class ReadyMark : public eng::Component {
   void Start() override { Update(); }
   void Update() override {
     if (mark && buttons) mark->SetActive(!buttons->ActiveSelf());
+  }
+};
+
+// The blue win word takes the blue slot of the result card: once it shows,
+// the score moves to the red slot and its bar below the word. Shown pictures
+// stay up until the scene is loaded again, so nothing has to move back.
+class MoveOnShow : public eng::Component {
+ public:
+  std::vector<std::pair<eng::Node*, eng::Vec2>> moves;
+  void OnEnable() override {
+    for (auto& [n, to] : moves) n->SetLocalPosition({to.x, to.y, 0});
   }
 };
 
@@ -163,8 +179,8 @@ void BuildPvp(eng::Engine& e) {
   // The outcome words are lettered pictures; Korean has its own twins.
   const char* wordSuffix = Strings::IsKorean(GameManager::Instance().GameLanguage()) ? "_kr.png" : ".png";
   auto word = [&](const char* stem) { return std::string("ui/") + stem + wordSuffix; };
-  eng::Image* redWin = arena::MakeImage(e, cardNode, "RedWin", kWinPos, kWinSize, word("result_red_win"));
-  eng::Image* blueWin = arena::MakeImage(e, cardNode, "BlueWin", kWinPos, kWinSize, word("result_blue_win"));
+  eng::Image* redWin = arena::MakeImage(e, cardNode, "RedWin", kRedWinPos, kWinSize, word("result_red_win"));
+  eng::Image* blueWin = arena::MakeImage(e, cardNode, "BlueWin", kBlueWinPos, kWinSize, word("result_blue_win"));
   // A draw speaks to both players: the first picture faces player 1.
   eng::Image* draw1 = arena::MakeImage(e, cardNode, "Draw1", kDraw1Pos, kDrawSize, word("result_draw_red"));
   draw1->node()->SetLocalRotation(180);
@@ -174,6 +190,9 @@ void BuildPvp(eng::Engine& e) {
                                          "ui/result_deco_bar.png");
   eng::Text* resultScore = arena::MakeText(e, cardNode, "ResultScore", kResultScorePos, {800, 160},
                                            kResultScoreFont);
+  blueWin->node()->Add<MoveOnShow>([&](MoveOnShow& m) {
+    m.moves = {{resultScore->node(), kRedSlotScorePos}, {decoBar->node(), kBlueWinBarPos}};
+  });
   arena::MakeCardButton(e, cardNode, "Restart", kRestartPos, "ui/btn_restart.png", Call(ctrlNode, [](PVPGameController& c) { c.OnRestart(); }));
   arena::MakeCardButton(e, cardNode, "Home", kHomePos, "ui/btn_home.png", Call(ctrlNode, [](PVPGameController& c) { c.BackToMain(); }));
 

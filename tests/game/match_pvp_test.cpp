@@ -477,3 +477,44 @@ TEST(MatchPvpResult, EscapeInTheSecondBeforeTheCardDoesNothing) {
   // The card still comes, one second after the end.
   EXPECT_EQ(f.RunToResult(), 60 - 11);
 }
+
+TEST(MatchPvpScene, EachResultPictureSitsOnItsOwnColour) {
+  // The card art is red above its middle and blue below, in the card's frame.
+  struct Case {
+    int p1, p2;
+    std::vector<std::pair<std::string, bool>> onRed;  // shown picture -> on the red half
+  };
+  const std::vector<Case> cases = {
+      {1, 0, {{"RedWin", true}}},
+      {0, 1, {{"BlueWin", false}}},
+      {0, 0, {{"Draw1", true}, {"Draw2", false}}},
+  };
+  for (const Case& tc : cases) {
+    SCOPED_TRACE(std::to_string(tc.p1) + ":" + std::to_string(tc.p2));
+    MatchEnv env;
+    RegisterGameScenes();
+    eng::Engine& e = env.e();
+    ASSERT_TRUE(e.LoadSceneNow("PlayerVsPlayer"));
+    env.Frames(1);
+    auto* c = e.FindComponent<PVPGameController>();
+    ASSERT_NE(c, nullptr);
+    c->SelectSkin(1);
+    c->SelectSkin(2);
+    for (int i = 0; i < tc.p1; ++i) e.Send(c->node(), "GetScore", 1);
+    for (int i = 0; i < tc.p2; ++i) e.Send(c->node(), "GetScore", 2);
+    for (int n = 0; !c->ResultUI->node()->ActiveSelf() && n < 5000; ++n) env.Frames(1);
+    ASSERT_TRUE(c->ResultUI->node()->ActiveSelf());
+    eng::Node* card = c->ResultScreen->node();
+    auto cardY = [&](eng::Widget* w) { return card->InverseTransformPoint(w->node()->TransformPoint({0, 0})).y; };
+    for (const auto& [name, red] : tc.onRed) {
+      eng::Image* pic = name == "RedWin" ? c->RedWin : name == "BlueWin" ? c->BlueWin
+                        : name == "Draw1" ? c->Draw1 : c->Draw2;
+      ASSERT_TRUE(pic->node()->ActiveInHierarchy()) << name;
+      EXPECT_EQ(cardY(pic) > 0, red) << name;
+      // A win word has its half to itself: the score is in the other slot.
+      if (tc.onRed.size() == 1) {
+        EXPECT_NE(cardY(c->ResultScore) > 0, red) << name;
+      }
+    }
+  }
+}
