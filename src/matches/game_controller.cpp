@@ -149,6 +149,13 @@ void GameController::ResumeFrom(eng::Widget* pauseUI) {
   Show(pauseUI, false);
 }
 
+void GameController::PauseStep(eng::Widget* pauseUI) {
+  if (play)
+    PauseKey(pauseUI);
+  else if (Showing(pauseUI))
+    ResumeFrom(pauseUI);
+}
+
 void GameController::PauseButton(eng::Widget* pauseUI) {
   if (!play) return;
   if (Showing(pauseUI)) {

@@ -91,10 +91,15 @@ class GameController : public eng::Component {
                     std::initializer_list<eng::Text*> clockTexts, float lastSecondsAlpha);
   // Escape went down: pause (time scale 0, show pauseUI) or resume.
   void PauseKey(eng::Widget* pauseUI);
+  // Last in the per-frame step: the pause key while the match runs. Once it
+  // has ended, a pause from the on-screen button in the frame the clock ran
+  // out is undone, or the result would wait forever at time scale 0.
+  void PauseStep(eng::Widget* pauseUI);
+  // The on-screen pause button: the same as the pause key, refused once the
+  // match has ended.
+  void PauseButton(eng::Widget* pauseUI);
   // Time scale 1 and the pause panel hidden.
   void ResumeFrom(eng::Widget* pauseUI);
-  // The on-screen pause button: the same as the pause key, while the match runs.
-  void PauseButton(eng::Widget* pauseUI);
   // The robot template of a skin, or nullptr when the scene has none for it.
   const eng::Template* ZorboquixOf(int skin) const;
   // Picks and announces the line for a score of player p; scoresBefore is the

@@ -109,7 +109,7 @@ void PVAGameController::Update() {
     BuffSpawnCycle(dt);
     ClockDisplay({TimerText_10sec}, {TimerText}, kLastSecondsAlpha);
     // The clock may just have ended the match; the pause key is for running play.
-    if (play) PauseKey(PauseUI);
+    PauseStep(PauseUI);
   } else if (engine().input().GetKeyDown("Escape") && (Showing(ResultUI) || Showing(ReadyUI))) {
     BackToMain();
   }

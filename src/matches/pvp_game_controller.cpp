@@ -50,7 +50,7 @@ void PVPGameController::Update() {
     ClockDisplay({TimerText_10sec_1, TimerText_10sec_2}, {TimerText1, TimerText2},
                  kLastSecondsAlpha);
     // The clock may just have ended the match; the pause key is for running play.
-    if (play) PauseKey(PauseUI);
+    PauseStep(PauseUI);
   } else if (engine().input().GetKeyDown("Escape") && Showing(ResultUI)) {
     BackToMain();
   }

@@ -399,6 +399,22 @@ TEST(MatchPvaEscape, ReadyGoesHomeEndingWaitsResultGoesHome) {
   }
 }
 
+TEST(MatchPvaEscape, PauseButtonInTheFrameTheClockEndsIsRefused) {
+  PvaFixture f(0.5f);
+  RegisterGameScenes();
+  f.Start();
+  ASSERT_TRUE(match_test::PauseAtTheBuzzer(f.env, f.c));
+  EXPECT_FALSE(f.Shown(f.c->PauseUI));
+  EXPECT_EQ(f.env.e().TimeScale(), 1.0);
+  f.c->OnPause();
+  EXPECT_FALSE(f.Shown(f.c->PauseUI));
+  f.RunToResult();
+  ASSERT_TRUE(f.Shown(f.c->ResultUI));
+  f.env.PressKey("Escape");
+  f.env.Frames(1);
+  EXPECT_EQ(f.env.e().ActiveSceneName(), "Main");
+}
+
 TEST(MatchPvaTamper, AlteredValuesEndTheGameCleanlyKeepingTheSave) {
   PvaFixture f;
   GameManager::Instance().AddGold(300);

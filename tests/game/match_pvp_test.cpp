@@ -463,6 +463,23 @@ TEST(MatchPvpScene, ReadyMarkOnlyOnceConfirmed) {
   EXPECT_FALSE(mark2->ActiveSelf());
 }
 
+TEST(MatchPvpResult, PauseButtonInTheFrameTheClockEndsIsRefused) {
+  PvpFixture f(2);
+  RegisterGameScenes();
+  f.env.Frames(1);
+  f.StartMatch();
+  ASSERT_TRUE(match_test::PauseAtTheBuzzer(f.env, f.c));
+  EXPECT_FALSE(f.Shown(f.c->PauseUI));
+  EXPECT_EQ(f.env.e().TimeScale(), 1.0);
+  // Nor does a later press pause the ending match.
+  f.c->OnPause();
+  EXPECT_FALSE(f.Shown(f.c->PauseUI));
+  // The card comes a second later, and Escape leaves it for the title.
+  EXPECT_EQ(f.RunToResult(), 60);
+  f.env.PressKey("Escape");
+  EXPECT_EQ(f.env.e().ActiveSceneName(), "Main");
+}
+
 TEST(MatchPvpResult, EscapeInTheSecondBeforeTheCardDoesNothing) {
   PvpFixture f(0.5f);
   RegisterGameScenes();

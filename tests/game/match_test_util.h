@@ -2,6 +2,7 @@
 // Set-up shared by the match and title tests: a fresh data folder and profile,
 // captured trace events, a headless engine with the sound and ad services, and
 // keys fed in at the start of a frame.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,6 +27,7 @@ class MatchEnv : public test_support::FreshProfile {
     engine->SetHooks({[this](eng::Engine& en) {
                         for (const auto& k : keys_) en.input().KeyDown(k);
                         keys_.clear();
+                        if (duringEvents) duringEvents(en);
                       },
                       {}});
     EnsureServices(*engine);
@@ -51,12 +53,30 @@ class MatchEnv : public test_support::FreshProfile {
   }
 
   std::unique_ptr<eng::Engine> engine;
+  // Runs among each frame's events, where button handlers run.
+  std::function<void(eng::Engine&)> duringEvents;
 
  private:
   std::vector<std::string> keys_;
 };
 
 using test_support::Field;
+
+// Plays the match out with its on-screen pause button (OnPause) pressed among
+// the events of the frame whose time runs the clock out, before that frame's
+// per-frame step. Returns whether the press happened.
+template <class Match>
+bool PauseAtTheBuzzer(MatchEnv& env, Match* c) {
+  bool pressed = false;
+  env.duringEvents = [&](eng::Engine& e) {
+    if (pressed || !c->Playing() || c->TimeLeft() - float(e.DeltaTime()) > 0) return;
+    c->OnPause();
+    pressed = true;
+  };
+  for (int n = 0; c->Playing() && n < 100000; ++n) env.Frames(1);
+  env.duringEvents = nullptr;
+  return pressed;
+}
 
 // The `field` of every captured event of kind `ev`, in order.
 inline std::vector<std::string> EventFields(const std::string& ev, const std::string& field) {
