@@ -28,16 +28,7 @@ using test_support::FreshProfile;
 using test_support::ReadLines;
 using test_support::RunZorbo;
 using test_support::Shot;
-
-// The `field` of every event of kind `ev` in the trace, where `where` = `is` when given.
-std::vector<std::string> Values(const std::vector<std::string>& trace, const std::string& ev,
-                                const std::string& field, const std::string& where = "",
-                                const std::string& is = "") {
-  std::vector<std::string> out;
-  for (const auto& l : trace)
-    if (Field(l, "ev") == ev && (where.empty() || Field(l, where) == is)) out.push_back(Field(l, field));
-  return out;
-}
+using test_support::Values;
 
 // Frame at which the text of `node` first became `value`; -1 when never.
 long TextFrame(const std::vector<std::string>& trace, const std::string& node, const std::string& value) {

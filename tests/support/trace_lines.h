@@ -26,6 +26,17 @@ inline std::string Field(const std::string& line, const std::string& key) {
   return out;
 }
 
+// The `field` of every event of kind `ev` among the lines, only where `where`
+// is `is` when `where` is given.
+inline std::vector<std::string> Values(const std::vector<std::string>& trace, const std::string& ev,
+                                       const std::string& field, const std::string& where = "",
+                                       const std::string& is = "") {
+  std::vector<std::string> out;
+  for (const auto& l : trace)
+    if (Field(l, "ev") == ev && (where.empty() || Field(l, where) == is)) out.push_back(Field(l, field));
+  return out;
+}
+
 // Every line of a file, in order.
 inline std::vector<std::string> ReadLines(const std::string& path) {
   std::vector<std::string> out;
