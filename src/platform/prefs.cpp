@@ -735,6 +735,9 @@ void GuardedPrefs::RemoveAlterationListener(int id) { L().map.erase(id); }
 
 void GuardedPrefs::Reset() { PrefStore::Close(); }
 
+PrefsBatch::PrefsBatch() { PrefStore::Get().BeginBatch(); }
+PrefsBatch::~PrefsBatch() { PrefStore::Get().EndBatch(); }
+
 // ---- plain store
 
 std::string PlainPrefs::GetString(const std::string& key, const std::string& defaultValue) {

@@ -36,6 +36,17 @@ class GuardedPrefs {
   static void Reset();
 };
 
+// Writes of both stores made while a batch lives are saved together, in one
+// transaction, when the outermost batch ends: a kill or a full disk keeps all
+// of them or none. Reads see the batch's values at once.
+class PrefsBatch {
+ public:
+  PrefsBatch();
+  ~PrefsBatch();
+  PrefsBatch(const PrefsBatch&) = delete;
+  PrefsBatch& operator=(const PrefsBatch&) = delete;
+};
+
 class PlainPrefs {
  public:
   static std::string GetString(const std::string& key, const std::string& defaultValue);

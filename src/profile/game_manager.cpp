@@ -160,6 +160,9 @@ void GameManager::GetSkin(SkinList skin) {
   bool owned = false;
   for (const std::string& name : mSkinUnlock)
     if (name == info.SkinName_EN) { owned = true; break; }
+  // The price and the unlock list go to disk in one write: a kill or a full
+  // disk between them must never take the gold without the skin.
+  plat::PrefsBatch together;
   if (!owned) {
     mSkinUnlock.push_back(info.SkinName_EN);
     UseGold(info.SkinCost);

@@ -1,12 +1,15 @@
 // The profile singleton: first start, migration of the legacy unlock record,
 // every change written at once, language rule, skins and seats.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 
 #include "platform/device.h"
+#include "platform/pref_store.h"
 #include "platform/prefs.h"
 #include "profile/game_consts.h"
 #include "profile/game_manager.h"
@@ -232,6 +235,56 @@ TEST(ProfileStore, GetSkinChargesOnlyNewSkins) {
   EXPECT_EQ(GM().Gold(), 10000 - 6666 - 25000);
   EXPECT_EQ(GM().SkinUnlock(), (Strs{"Basic", "StormCore", "Legendary Zorovu", "Marine"}));
   EXPECT_EQ(SavedString(env, "SkinUnlock_v2"), "Basic,StormCore,Legendary Zorovu,Marine");
+}
+
+// Whatever stops the save of a purchase (a kill, a full disk) at its first or
+// second write, the price is never taken without the skin.
+TEST(ProfileStore, APurchaseIsSavedInOneWrite) {
+  struct Case {
+    const char* what;
+    bool kill;  // else the disk is full
+    int stopAt;  // the commit that does not happen
+  } cases[] = {
+      {"full disk at the first write", false, 1},
+      {"full disk at the second write", false, 2},
+      {"killed at the first write", true, 1},
+      {"killed at the second write", true, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProfileEnv env;
+    GM().AddGold(3000);
+    env.Restart();  // no database open across the fork
+    int commits = -1;  // counted once the profile is loaded (loading writes the language)
+    plat::PrefStore::SetCommitHookForTest([&] {
+      if (commits < 0 || ++commits != c.stopAt) return true;
+      if (c.kill) _exit(0);
+      return false;
+    });
+    auto buy = [&] {
+      GM();
+      commits = 0;
+      GM().GetSkin(SkinList::CromaBlue);
+    };
+    if (c.kill) {
+      pid_t pid = fork();
+      ASSERT_GE(pid, 0);
+      if (pid == 0) {
+        buy();
+        _exit(0);
+      }
+      int status = 0;
+      waitpid(pid, &status, 0);
+    } else {
+      buy();
+      EXPECT_EQ(GM().Gold(), 1000) << "the game holds the purchase";
+    }
+    plat::PrefStore::SetCommitHookForTest(nullptr);
+    env.Restart();
+    const Strs& owned = GM().SkinUnlock();
+    bool hasSkin = std::find(owned.begin(), owned.end(), "Croma Blue") != owned.end();
+    EXPECT_EQ(GM().Gold(), hasSkin ? 1000 : 3000) << (hasSkin ? "with" : "without") << " the skin";
+  }
 }
 
 TEST(ProfileStore, GetSkinOutsideTheCatalogueChangesNothing) {
