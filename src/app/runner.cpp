@@ -172,8 +172,10 @@ namespace {
 struct SdlSession {
   bool up = false;
   ~SdlSession() {
-    eng::audio::Close();
-    if (up) SDL_Quit();
+    // No idle wait on the way out: the audio device is left to the exit
+    // (closing it sleeps out its buffers), everything else is shut down.
+    eng::audio::CloseForExit();
+    if (up) SDL_QuitSubSystem(SDL_WasInit(0) & ~SDL_INIT_AUDIO);
   }
 };
 
@@ -290,8 +292,9 @@ int RunZorbo(int argc, char** argv) {
     }
     if (exitCode) break;
     if (engine->QuitRequested() || (window && window->CloseRequested())) break;
-    if (!opts.headless) {
-      // Without vsync the loop would spin: keep to about 60 frames a second.
+    if (!opts.headless && (opts.frames < 0 || engine->Frame() < opts.frames)) {
+      // Without vsync the loop would spin: keep to about 60 frames a second
+      // (not after the last frame: nothing waits for it).
       double spent = double(SDL_GetPerformanceCounter() - last) / double(freq);
       if (spent < frameBudget) SDL_Delay(Uint32((frameBudget - spent) * 1000.0));
     }

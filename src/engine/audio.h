@@ -52,6 +52,11 @@ double ClipLength(const std::string& path);
 namespace audio {
 bool Open();          // false (and one log line) when there is no device
 void Close();
+// For the way out of the program: silences every sound and frees the clips
+// but leaves the device to the process exit. Closing it would join the mixing
+// thread, which first sleeps out two buffers (tens of milliseconds of idle).
+// Call SDL_Quit no more after this; quit the other subsystems one by one.
+void CloseForExit();
 bool Available();
 // Length in seconds of a WAV or Ogg (Vorbis, Opus) file from its headers; 0
 // when the file is missing or not understood.

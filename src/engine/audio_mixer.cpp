@@ -142,9 +142,9 @@ bool Open() {
   return false;
 }
 
-void Close() {
+namespace {
+void HaltAndFree() {
   auto& m = M();
-  if (!m.open) return;
   Mix_HaltChannel(-1);
   Mix_HaltMusic();
   for (auto& [p, c] : m.chunks)
@@ -154,6 +154,23 @@ void Close() {
   m.chunks.clear();
   m.music.clear();
   m.ownClip.fill(nullptr);
+}
+}  // namespace
+
+void CloseForExit() {
+  auto& m = M();
+  if (!m.open) return;
+  // Paused, the device's thread writes silence and never calls the mixer
+  // again; the process exit ends it.
+  SDL_PauseAudio(1);
+  HaltAndFree();
+  m.open = false;
+}
+
+void Close() {
+  auto& m = M();
+  if (!m.open) return;
+  HaltAndFree();
   Mix_CloseAudio();
   Mix_Quit();
   SDL_QuitSubSystem(SDL_INIT_AUDIO);

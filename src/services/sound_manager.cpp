@@ -98,10 +98,9 @@ eng::Node* BuildSoundManager(eng::Engine& e) {
       "05_quadrakill", "06_pentakill",  "07_killingspree", "08_rampage",    "09_unstoppable",
       "10_dominating", "11_godlike",    "12_legendary",    "13_shutdown",   "14_killedbyenemy"};
 
-  auto clip = [](std::string path) {
-    double length = eng::ClipLength(path);
-    return eng::AudioClip{std::move(path), length};
-  };
+  // Nothing is read here: a clip's file is opened when it first plays, so
+  // start-up touches no sound the first frame does not play.
+  auto clip = [](std::string path) { return eng::AudioClip{std::move(path), 0}; };
   root->Add<SoundManager>([&](SoundManager& m) {
     m.BgmSource = bgm;
     m.SfxSource = sfx;

@@ -108,7 +108,7 @@ TEST(SoundManagerPlay, MusicRestartsFromTheBeginning) {
   SoundManager& sm = *f.sm;
   EXPECT_FALSE(sm.BgmSource->IsPlaying());
   sm.PlayBgm(Bgm::KingOfZorboquix);
-  EXPECT_EQ(sm.BgmSource->clip, sm.Bgms[0]);
+  EXPECT_EQ(sm.BgmSource->clip.path, sm.Bgms[0].path);
   EXPECT_TRUE(sm.BgmSource->IsPlaying());
   for (int i = 0; i < 30; ++i) f.e.RunFrame();
   sm.PlayBgm(Bgm::KingOfZorboquix);
