@@ -38,7 +38,7 @@ def expected():
     for f in ("off_mark", "panel", "panel_dark", "cool_hook", "cool_flash", "result_card_pvp",
               "result_card_pvc", "result_red_win", "result_blue_win", "result_draw_red",
               "result_draw_blue", "result_deco_bar", "new_highscore", "gold_kr", "gold_en",
-              "title_kr", "title_en", "rate_window", "yes_kr", "yes_en", "no_kr", "no_en", "ad_card",
+              "title_kr", "title_en", "rate_window", "rate_window_kr", "rate_window_en", "yes_kr", "yes_en", "no_kr", "no_en", "ad_card",
               "btn_buy", "bought", "btn_watch_ad", "btn_wide", "coin", "shop_card", "shop_header", "shop_footer"):
         out.append(("ui/%s.png" % f, None))
     # pictures with words come in English and Korean; the twin matches its English size

@@ -418,7 +418,7 @@ def title(lang):
     return d
 
 
-def rate_window():
+def rate_window(question=None):
     w, h = 900, 640
     d = Doc(w, h)
     d.add(rect(10, 22, w - 20, h - 30, 56, fill="#000", opacity="0.4", filter=d.blur(8)))
@@ -434,6 +434,8 @@ def rate_window():
         x = w / 2 + (k - 2) * 130
         d.add(poly(star(x, 300, 56, 24, 5), fill=gold_fill(d), stroke="#7a4a00", stroke_width=6,
                    stroke_linejoin="round"))
+    if question:
+        d.add(text(w / 2, 430, question, 46, fill="#283450"))
     return d
 
 
@@ -529,6 +531,9 @@ def main(out):
     result_word("무승부", "#e0403a", "draw").save(ui + "result_draw_red_kr.svg")
     result_word("무승부", "#2f7de1", "draw").save(ui + "result_draw_blue_kr.svg")
     new_highscore("kr").save(ui + "new_highscore_kr.svg")
+    # the rate prompt asks in words of its language
+    rate_window("게임이 재미있나요? 평가해 주세요!").save(ui + "rate_window_kr.svg")
+    rate_window("ENJOYING IT? PLEASE RATE US!").save(ui + "rate_window_en.svg")
     # the shop's pictures, after all the others for the same reason
     shop_main(ui)
 

@@ -42,13 +42,11 @@ const eng::Vec2 kContinuePos{-250, -730}, kRestartPos{0, -730}, kHomePos{250, -7
 constexpr float kCardDropSeconds = 0.45f;
 // Rate prompt: a window over the upper part of the card; the card's buttons stay free.
 const eng::Vec2 kRatePos{0, 250}, kRateSize{900, 640};
-const eng::Vec2 kRateQuestionPos{0, -10};
-constexpr int kRateQuestionFont = 46;
-const eng::Vec2 kRateYesPos{-190, -190}, kRateNoPos{190, -190}, kRateButtonSize{320, 128};
+// The window's question ends 120 px below its centre; the buttons sit under it.
+const eng::Vec2 kRateYesPos{-190, -200}, kRateNoPos{190, -200}, kRateButtonSize{320, 128};
 
 const eng::Color kBlue = eng::Color::FromBytes(90, 170, 255);
 const eng::Color kGoldColour = eng::Color::FromBytes(255, 214, 102);
-const eng::Color kInk = eng::Color::FromBytes(40, 52, 76);
 
 // The result card waits above the screen and drops in when the card's
 // Animator plays "DrawResultCardDown" (on unscaled time: the game is frozen).
@@ -147,9 +145,6 @@ void BuildPva(eng::Engine& e) {
   eng::Panel* rateUi = arena::MakePanel(e, canvas->node(), "RateUsUI", kRatePos, kRateSize);
   rateUi->blocksPointers = true;
   eng::Image* rateWindow = arena::MakeImage(e, rateUi->node(), "RateUsWindow", {0, 0}, kRateSize, "");
-  captions.push_back({arena::MakeText(e, rateUi->node(), "RateQuestion", kRateQuestionPos, {820, 80},
-                                      kRateQuestionFont, kInk),
-                      "게임이 재미있나요? 평가해 주세요!", "ENJOYING IT? PLEASE RATE US!"});
   eng::Image* rateYes = PictureButton(e, rateUi->node(), "RateYes", kRateYesPos, kRateButtonSize,
                                       Call(ctrlNode, [](PVAGameController& c) { c.RateUs(true); }));
   eng::Image* rateNo = PictureButton(e, rateUi->node(), "RateNo", kRateNoPos, kRateButtonSize,
@@ -192,7 +187,7 @@ void BuildPva(eng::Engine& e) {
     c.RateUsWindow = rateWindow;
     c.RateYes = rateYes;
     c.RateNo = rateNo;
-    c.RateWindowImg = {eng::Sprite{"ui/rate_window.png"}, eng::Sprite{"ui/rate_window.png"}};
+    c.RateWindowImg = {eng::Sprite{"ui/rate_window_kr.png"}, eng::Sprite{"ui/rate_window_en.png"}};
     c.RateYesImg = {eng::Sprite{"ui/yes_kr.png"}, eng::Sprite{"ui/yes_en.png"}};
     c.RateNoImg = {eng::Sprite{"ui/no_kr.png"}, eng::Sprite{"ui/no_en.png"}};
     c.goldEffect = GoldEffectTemplate();
