@@ -1,12 +1,13 @@
 #pragma once
-// A two-player arena driven headlessly: both fighters throw whenever their hook
-// is ready and walk to and fro, as two busy players would.
+// The arenas driven headlessly: every human fighter throws whenever its hook is
+// ready and walks to and fro, as a busy player would.
 #include <memory>
 #include <string>
 
 #include "engine/engine.h"
 #include "engine/trace.h"
 #include "fighters/player_controller.h"
+#include "matches/pva_game_controller.h"
 #include "matches/pvp_game_controller.h"
 #include "platform/ads.h"
 #include "platform/prefs.h"
@@ -55,21 +56,42 @@ struct Arena {
       ctrl->SelectSkin(2);
     }
     if (!ctrl->Playing()) return;
-    for (PlayerController* p : {ctrl->player1, ctrl->player2}) {
-      p->OnGrab();
-      // Walk one way for 1.5 s, then the other.
-      int64_t phase = (f + p->PlayerNumber * 40) % 180;
-      if (phase == 0) {
-        p->ButtonExit("left");
-        p->ButtonEnter("right");
-      } else if (phase == 90) {
-        p->ButtonExit("right");
-        p->ButtonEnter("left");
-      }
-      if (f % 420 == 200) p->OnFlash();
-    }
+    for (PlayerController* p : {ctrl->player1, ctrl->player2}) BusyPlayer(*p, f);
   }
 
+  bool ResultShown() const { return ctrl && ctrl->ResultUI && ctrl->ResultUI->node()->ActiveSelf(); }
+
+  // Throws whenever ready, walks one way for 1.5 s, then the other, flashes now and then.
+  static void BusyPlayer(PlayerController& p, int64_t f) {
+    p.OnGrab();
+    int64_t phase = (f + p.PlayerNumber * 40) % 180;
+    if (phase == 0) {
+      p.ButtonExit("left");
+      p.ButtonEnter("right");
+    } else if (phase == 90) {
+      p.ButtonExit("right");
+      p.ButtonEnter("left");
+    }
+    if (f % 420 == 200) p.OnFlash();
+  }
+};
+
+// The single-player arena: the busy player against the computer, to the first result.
+struct SoloArena {
+  std::unique_ptr<eng::Engine> engine;
+  PVAGameController* ctrl = nullptr;
+
+  explicit SoloArena(bool headless = true) {
+    engine = std::make_unique<eng::Engine>(eng::EngineOptions{headless, 60, 7});
+    engine->LoadSceneNow("PlayerVsComputer");
+    ctrl = engine->FindComponent<PVAGameController>();
+    engine->SetHooks({[this](eng::Engine& e) { Play(e); }, {}});
+  }
+  void Play(eng::Engine& e) {
+    if (!ctrl) return;
+    if (e.Frame() == 1) ctrl->SelectSkin();
+    if (ctrl->Playing() && ctrl->player) Arena::BusyPlayer(*ctrl->player, e.Frame());
+  }
   bool ResultShown() const { return ctrl && ctrl->ResultUI && ctrl->ResultUI->node()->ActiveSelf(); }
 };
 

@@ -1,4 +1,4 @@
-// Frame times in window mode over a whole two-player match with SDL's software
+// Frame times in window mode over a whole match (two-player and single-player) with SDL's software
 // renderer at 1080x1920 (under the offscreen video driver when there is no
 // display). Each frame counts events, the game's frame and the drawing.
 // Counters: median and 99th percentile in milliseconds (target: p99 < 16 ms).
@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,7 +17,10 @@
 
 namespace {
 
-void BM_WindowFramesPvpMatch(benchmark::State& state) {
+// Plays one match of the arena that make() builds in a software-rendered window and collects
+// the frame times.
+template <class A, class Make>
+void WindowFrames(benchmark::State& state, Make make) {
   setenv("SDL_RENDER_DRIVER", "software", 1);
   if (!getenv("DISPLAY") && !getenv("WAYLAND_DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
   setenv("SDL_AUDIODRIVER", "dummy", 0);
@@ -40,7 +44,8 @@ void BM_WindowFramesPvpMatch(benchmark::State& state) {
       break;
     }
     // Game time runs at exactly 1/60 s a frame so every run plays the same match.
-    match_bench::Arena arena(0, true);
+    std::unique_ptr<A> owned = make();
+    A& arena = *owned;
     eng::Window* w = window.get();
     arena.engine->SetHooks({[&arena, w](eng::Engine& e) {
                               w->PumpEvents(e);
@@ -48,7 +53,7 @@ void BM_WindowFramesPvpMatch(benchmark::State& state) {
                             },
                             [w](eng::Engine& e) { w->Draw(e); }});
     arena.engine->RunFrame();
-    while (!arena.ResultShown() && arena.engine->Frame() < 20000) {
+    while (!arena.ResultShown() && arena.engine->Frame() < 40000) {
       auto t0 = std::chrono::steady_clock::now();
       arena.engine->RunFrame();
       auto t1 = std::chrono::steady_clock::now();
@@ -65,7 +70,15 @@ void BM_WindowFramesPvpMatch(benchmark::State& state) {
   state.counters["max_ms"] = ms.back();
   SDL_Quit();
 }
+
+void BM_WindowFramesPvpMatch(benchmark::State& state) {
+  WindowFrames<match_bench::Arena>(state, [] { return std::make_unique<match_bench::Arena>(0, true); });
+}
+void BM_WindowFramesPvaMatch(benchmark::State& state) {
+  WindowFrames<match_bench::SoloArena>(state, [] { return std::make_unique<match_bench::SoloArena>(true); });
+}
 BENCHMARK(BM_WindowFramesPvpMatch)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_WindowFramesPvaMatch)->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace
 

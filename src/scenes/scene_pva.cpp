@@ -86,7 +86,6 @@ eng::Image* PictureButton(eng::Engine& e, eng::Node* parent, const std::string& 
 
 void BuildPva(eng::Engine& e) {
   EnsureServices(e);
-  arena::BindFighterKeys(e.input(), true);
   arena::BuildArenaView(e);
   const bool korean = Strings::IsKorean(GameManager::Instance().GameLanguage());
 
@@ -158,6 +157,8 @@ void BuildPva(eng::Engine& e) {
   BuildLookAheadZones(e, human->node(), tuning);
   FighterRig computer = BuildRobotRig(e, "Computer", 0, tuning);
   computer.pivot->SetTag("Computer");
+  // After the rig: the one player's keys replace the two players' own.
+  arena::BindFighterKeys(e.input(), true);
 
   eng::Node* texts = e.CreateNode("Captions");
   texts->Add<arena::LocalizedTexts>([&](arena::LocalizedTexts& t) { t.captions = captions; });
