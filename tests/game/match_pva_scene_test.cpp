@@ -12,6 +12,7 @@
 #include "platform/ads.h"
 #include "scenes/scenes.h"
 #include "scenes/templates.h"
+#include "services/sound_ids.h"
 
 using match_test::Count;
 using match_test::EventFields;
@@ -62,6 +63,17 @@ struct SceneFixture {
 };
 
 }  // namespace
+
+TEST(MatchPvaScene, TheTitleLeadsHere) {
+  SceneFixture f;
+  ASSERT_TRUE(f.env.e().LoadSceneNow("Main"));
+  f.env.Frames(1);
+  eng::Trace::Captured().clear();
+  ASSERT_TRUE(f.Press("PlayerVsComputer"));
+  f.env.Frames(1);
+  EXPECT_EQ(f.env.e().ActiveSceneName(), "PlayerVsComputer");
+  EXPECT_EQ(EventFields("sfx", "id"), std::vector<std::string>{ToString(Sfx::Button)});
+}
 
 TEST(MatchPvaScene, FightersZonesAndTags) {
   SceneFixture f;

@@ -3,8 +3,10 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <cmath>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace test_support {
 
@@ -39,5 +41,37 @@ struct Shot {
     return n;
   }
 };
+
+}  // namespace test_support
+
+namespace test_support {
+
+// Grey levels on an 8-pixel grid: enough to tell screens apart.
+inline std::vector<float> GreyGrid(const Shot& shot) {
+  std::vector<float> g;
+  if (!shot.s) return g;
+  for (int y = 0; y < shot.s->h; y += 8)
+    for (int x = 0; x < shot.s->w; x += 8) {
+      uint32_t p = shot.At(x, y);
+      g.push_back(0.299f * float((p >> 16) & 255) + 0.587f * float((p >> 8) & 255) + 0.114f * float(p & 255));
+    }
+  return g;
+}
+// How far the grey levels spread: near 0 for a blank picture.
+inline double GreySpread(const std::vector<float>& g) {
+  if (g.empty()) return 0;
+  double m = 0, v = 0;
+  for (float x : g) m += x;
+  m /= double(g.size());
+  for (float x : g) v += (x - m) * (x - m);
+  return std::sqrt(v / double(g.size()));
+}
+// Mean grey difference of two grids of the same picture size.
+inline double GreyMeanDiff(const std::vector<float>& a, const std::vector<float>& b) {
+  if (a.empty() || a.size() != b.size()) return 0;
+  double d = 0;
+  for (size_t i = 0; i < a.size(); ++i) d += std::fabs(a[i] - b[i]);
+  return d / double(a.size());
+}
 
 }  // namespace test_support
