@@ -32,27 +32,23 @@ bool Owned(const std::string& englishName) {
 
 ShopGui::ShopGui() : BuyButtons(GameConsts::Skins.size() - 1, nullptr) {}
 
-ShopGui::~ShopGui() {
-  if (completedId_ >= 0) plat::AdService::Remove(completedId_);
-  if (skippedId_ >= 0) plat::AdService::Remove(skippedId_);
-}
+ShopGui::~ShopGui() { Unsubscribe(); }
 
-void ShopGui::Awake() {
-  // The ad manager pays for a completed ad; the shop only learns of it to show
-  // the reward panel for the ad it asked for.
-  completedId_ = plat::AdService::AddRewardedCompleted(
-      [this](const std::string&, const std::string&) { OnRewardedCompleted(); });
-  skippedId_ = plat::AdService::AddRewardedSkipped(
-      [this](const std::string&, const std::string&) { adAsked_ = false; });
-}
+void ShopGui::OnDestroy() { Unsubscribe(); }
 
-void ShopGui::OnDestroy() {
+void ShopGui::Unsubscribe() {
   if (completedId_ >= 0) plat::AdService::Remove(completedId_);
   if (skippedId_ >= 0) plat::AdService::Remove(skippedId_);
   completedId_ = skippedId_ = -1;
 }
 
 void ShopGui::Start() {
+  // The ad manager pays for a completed ad; the shop only learns of it to show
+  // the reward panel for the ad it asked for.
+  completedId_ = plat::AdService::AddRewardedCompleted(
+      [this](const std::string&, const std::string&) { OnRewardedCompleted(); });
+  skippedId_ = plat::AdService::AddRewardedSkipped(
+      [this](const std::string&, const std::string&) { adAsked_ = false; });
   SetUI();
   engine().SetTimeScale(1);
   for (int c = 0; c < kCards; ++c)

@@ -43,7 +43,6 @@ class ShopGui : public eng::Component {
   eng::Text* TotalBonusGold = nullptr;
   eng::Text* BoxMsg = nullptr;
 
-  void Awake() override;
   void Start() override;
   void OnDestroy() override;
 
@@ -64,6 +63,7 @@ class ShopGui : public eng::Component {
   // The reward panel with the amount paid; no gold moves here.
   void ShowReward(int gold);
   void OnRewardedCompleted();
+  void Unsubscribe();
 
   int completedId_ = -1;
   int skippedId_ = -1;

@@ -288,6 +288,22 @@ TEST(ShopAds, WatchedToTheEndPaysOnceAndShowsTheReward) {
   EXPECT_EQ(f.TextOf("GoldText"), "50");
 }
 
+TEST(ShopAds, OneAdPaysOnceAfterVisitsBackAndForth) {
+  ShopFixture f(0, "English", true);
+  for (const char* scene : {"Main", "Shop", "Main", "Shop"}) {
+    f.env.e().LoadScene(scene);
+    f.Frames(2);
+  }
+  f.Frames(61);
+  ASSERT_TRUE(f.Click("WatchAd"));
+  f.Frames(301);
+  eng::Trace::Captured().clear();
+  ASSERT_TRUE(f.Click("AdClose"));
+  EXPECT_EQ(GameManager::Instance().Gold(), 100);
+  EXPECT_EQ(EventFields("pref", "value"), std::vector<std::string>{"100"});
+  EXPECT_EQ(EventFields("text", "value"), std::vector<std::string>{"100 Gold Gained!"});
+}
+
 TEST(ShopAds, SkippedPaysNothingAndShowsNoPanel) {
   ShopFixture f(0, "Korean", true);
   f.Frames(61);
