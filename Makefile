@@ -1,9 +1,11 @@
 # Two entry points: `make run` starts the game, `make test` builds and tests everything.
+# `make install PREFIX=P` installs under P; `make deb` builds the Debian package.
 BUILD ?= build
+PREFIX ?= /usr/local
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: run test deps configure build clean
+.PHONY: run test deps configure build install deb clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -19,6 +21,12 @@ run: build
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
+deb: build
+	cd $(BUILD) && cpack -G DEB
 
 clean:
 	rm -rf $(BUILD)

@@ -17,6 +17,7 @@ echo "== pictures"
 /usr/bin/python3 gen_ui.py "$work/svg"
 for d in robots fx arena buffs minions ui; do rm -rf "$assets/$d"; done
 "$here/render.sh" "$work/svg" "$assets"
+"$here/make_icons.sh" "$work/svg/ui/icon.svg"
 
 echo "== sounds"
 rm -rf "$assets/sounds"

@@ -18,6 +18,9 @@
 #ifndef ZORBO_SOURCE_ASSETS
 #define ZORBO_SOURCE_ASSETS ""
 #endif
+#ifndef ZORBO_INSTALLED_ASSETS
+#define ZORBO_INSTALLED_ASSETS ""
+#endif
 
 namespace eng {
 
@@ -122,11 +125,23 @@ void Triangles(SDL_Renderer* r, SDL_Texture* t, const std::vector<SDL_Vertex>& v
 const Color kWhite{1, 1, 1, 1};
 const Color kMissing{1, 0, 1, 1};
 
+// An installed binary's assets, found from the binary's own folder (so the
+// installed tree works under any prefix, from any working folder).
+std::string InstalledAssetDir() {
+  if (!*ZORBO_INSTALLED_ASSETS) return "";
+  char* base = SDL_GetBasePath();
+  if (!base) return "";
+  std::string dir = std::string(base) + ZORBO_INSTALLED_ASSETS;
+  SDL_free(base);
+  return dir;
+}
+
 }  // namespace
 
 const std::string& AssetDir() {
   static const std::string dir = [] {
     if (const char* env = std::getenv("ZORBO_ASSETS"); env && *env && IsDir(env)) return std::string(env);
+    if (std::string installed = InstalledAssetDir(); IsDir(installed)) return installed;
     if (IsDir(ZORBO_BUILD_ASSETS)) return std::string(ZORBO_BUILD_ASSETS);
     if (IsDir(ZORBO_SOURCE_ASSETS)) return std::string(ZORBO_SOURCE_ASSETS);
     return std::string("assets");

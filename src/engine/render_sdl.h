@@ -24,8 +24,9 @@ namespace eng {
 class Engine;
 class TextCache;
 
-// The asset folder: $ZORBO_ASSETS when set, else the build tree's copy, else the
-// source tree's folder.
+// The asset folder: $ZORBO_ASSETS when set, else the installed folder next to
+// the binary (share/games/zorbo), else the build tree's copy, else the source
+// tree's folder.
 const std::string& AssetDir();
 std::string AssetPath(const std::string& relative);
 

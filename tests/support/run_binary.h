@@ -1,6 +1,7 @@
 #pragma once
-// The game binary (ZORBO_BINARY) as a child process, under SDL's offscreen
-// video and dummy audio drivers so it never needs a display or a sound card.
+// The game binary (ZORBO_BINARY) or another program as a child process, under
+// SDL's offscreen video and dummy audio drivers so it never needs a display or
+// a sound card.
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -21,17 +22,23 @@ inline std::string ShellQuote(const std::string& s) {
   return out + "'";
 }
 
-// Runs the game with `args` (a shell command-line tail, quoted by the caller),
-// stderr and stdout to the given files, from `workDir` when set. Returns the
-// exit code, -1 when it did not exit normally.
-inline int RunZorbo(const std::string& args, const std::string& errFile = "/dev/null",
-                    const std::string& outFile = "/dev/null", const std::string& workDir = "") {
+// Runs `program` with `args` (a shell command-line tail, quoted by the
+// caller), stderr and stdout to the given files, from `workDir` when set.
+// Returns the exit code, -1 when it did not exit normally.
+inline int RunProgram(const std::string& program, const std::string& args, const std::string& errFile = "/dev/null",
+                      const std::string& outFile = "/dev/null", const std::string& workDir = "") {
   std::string cmd;
   if (!workDir.empty()) cmd = "cd " + ShellQuote(workDir) + " && ";
-  cmd += "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " + ShellQuote(ZORBO_BINARY) + " " + args +
-         " >" + ShellQuote(outFile) + " 2>" + ShellQuote(errFile);
+  cmd += "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " + ShellQuote(program) + " " + args + " >" +
+         ShellQuote(outFile) + " 2>" + ShellQuote(errFile);
   int rc = std::system(cmd.c_str());
   return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+}
+
+// The game binary of this build.
+inline int RunZorbo(const std::string& args, const std::string& errFile = "/dev/null",
+                    const std::string& outFile = "/dev/null", const std::string& workDir = "") {
+  return RunProgram(ZORBO_BINARY, args, errFile, outFile, workDir);
 }
 
 // The same with one argument per word, none of them touched by the shell.
