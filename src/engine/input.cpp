@@ -4,19 +4,11 @@
 
 namespace eng {
 
-Input::Input() { ResetBindings(); }
+Input::Input() = default;
 
 void Input::ResetBindings() {
   axes_.clear();
   buttons_.clear();
-  // Player 1 sits at the top of the phone, turned round: D and A are swapped so
-  // each key moves the robot the way it points on the screen.
-  BindAxis("Horizontal1", {{"D", "A", 0, 0, "dpleft", "dpright"}});
-  BindButton("Fire1", {{"W"}, 0, "a"});
-  BindButton("Flash1", {{"S"}, 0, "b"});
-  BindAxis("Horizontal2", {{"Left", "Right", 1, 0, "dpleft", "dpright"}});
-  BindButton("Fire2", {{"Up"}, 1, "a"});
-  BindButton("Flash2", {{"Down"}, 1, "b"});
 }
 
 void Input::BeginFrame() {

@@ -1,8 +1,8 @@
 #pragma once
 // Keyboard, gamepad and named inputs. Keys are named like SDL's key names
 // ("Escape", "Left", "Right", "Space", "A", "Return"...). Named axes and
-// buttons ("Horizontal1", "Fire1", "Flash1", "Horizontal2", ...) are bound to
-// keys and gamepads.
+// buttons are bound to keys and gamepads by whoever uses them; a fresh Input
+// knows no names.
 #include <map>
 #include <set>
 #include <string>
@@ -45,7 +45,7 @@ class Input {
   struct ButtonBinding { std::vector<std::string> keys; int pad = -1; std::string padButton; };
   void BindAxis(const std::string& name, std::vector<AxisBinding> b) { axes_[name] = std::move(b); }
   void BindButton(const std::string& name, ButtonBinding b) { buttons_[name] = std::move(b); }
-  // Back to the bindings a new Input starts with.
+  // Forgets every binding, as a new Input starts.
   void ResetBindings();
 
   // Focus lost: every key and pad button lifts.

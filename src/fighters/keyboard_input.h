@@ -4,7 +4,12 @@
 // "Fire<N>" and "Flash<N>" every frame while the fighter takes commands.
 #include "engine/node.h"
 
+namespace eng { class Input; }
 class PlayerController;
+
+// Binds "Horizontal1", "Fire1", "Flash1" and the same for player 2 to their
+// keys and gamepads. Binding again changes nothing.
+void BindFighterInputs(eng::Input& in);
 
 class KeyboardInput : public eng::Component {
  public:

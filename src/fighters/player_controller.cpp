@@ -23,6 +23,7 @@ constexpr float kSwingWidth = 80.0f;
 constexpr int kSwingSteps = 30;
 constexpr float kHolderOut = 13.0f;
 constexpr float kRespawnWait = 0.34f;
+constexpr int kWindInSteps = 8;  // a missed cable shrinks back over this many physics steps
 
 void PlaySfx(Sfx s) {
   if (SoundManager* sm = SoundManager::Instance()) sm->PlaySfx(s);
@@ -111,6 +112,7 @@ void PlayerController::Initiate(eng::Template zorboSkin) {
       eng::Node* arm = skin->FindChild("Grab_Arm_Right");
       GrabString = arm ? arm->FindChild("Grab_String") : nullptr;
       GrabHand = GrabString ? GrabString->FindChild("Grab_Hand") : nullptr;
+      if (GrabString) restLength_ = GrabString->LocalScale().y;
     }
   }
   EnterState(ZorboState::Respawn);
@@ -175,7 +177,9 @@ eng::Routine PlayerController::InvincibleUnit() {
   }
   co_await eng::Seconds(InvincibleTime);
   if (shield && engine().IsAlive(shield)) engine().Destroy(shield);
-  SetHolderCollider(true);
+  // A robot caught since the shield went up stays untouchable until its next
+  // respawn; opening it here would let it be caught twice for one life.
+  if (!Caught()) SetHolderCollider(true);
 }
 
 eng::Routine PlayerController::Idle() {
@@ -249,6 +253,7 @@ void PlayerController::MoveZorbo() {
   tRotZ = eng::WrapAngle360(pTransform->LocalRotation());
   ClampToArc();
   if (Zorboquix) Zorboquix->SetLocalRotation(-kLean * float(moveDir));
+  KeepWindInLine();
   SetAnimBool("Walking", moveDir != 0);
 }
 
@@ -289,6 +294,7 @@ eng::Routine PlayerController::Grab() {
     eng::Node* skin = Zorboquix->Child(2);
     if (skin && skin->Name().find("Police") != std::string::npos) PlaySfx(Sfx::Siren);
   }
+  EndWindIn();
   if (GrabString) GrabString->SetLocalScale({1, 0, 1});
   if (GrabHand) GrabHand->SetLocalScale({1, 1, 1});
   for (int i = 0; i < kFlightSteps && PlayerState == ZorboState::Grab; ++i) {
@@ -302,6 +308,7 @@ eng::Routine PlayerController::Grab() {
     co_return;
   EnterState(ZorboState::Idle);
   SetAnimBool("Grab", false);
+  StartWindIn();
 }
 
 void PlayerController::GrabObject(eng::Node* obj) {
@@ -320,17 +327,15 @@ void PlayerController::GrabObject(eng::Node* obj) {
       eng::Vec3 p = obj->Position();
       SendToController("GetGold", eng::ValueAt{GameConsts::BuffGold, p});
     }
-    EnterState(ZorboState::Idle);
-    SetAnimBool("Grab", false);
+    BackToIdleAfterTake();
     (blue ? blueDuration : redDuration) = BuffDurationTime;
     StartRoutine(GetBuff(tag), "GetBuff");
     if (eng::Node* parent = obj->Parent()) engine().Destroy(parent);
   } else if (tag == "Minion") {
     PlaySfx(Sfx::Catch);
     SetHandCollider(false);
-    EnterState(ZorboState::Idle);
+    BackToIdleAfterTake();
     SetHandCollider(true);
-    SetAnimBool("Grab", false);
     SendToController("GetMinion", eng::ValueAt{0, obj->Position()});
     if (eng::Node* parent = obj->Parent()) engine().Destroy(parent);
   }
@@ -370,11 +375,13 @@ eng::Routine PlayerController::Pulling() {
   SetHandCollider(true);
   SetAnimBool("Grab", false);
   EnterState(ZorboState::Idle);
+  SetHookLength(restLength_);  // the pull has wound the cable in along its line
 }
 
 void PlayerController::OnStruggle() {
   SetAnimBool("Grab", false);
   EnterState(ZorboState::Struggle);
+  StartWindIn();
 }
 
 eng::Routine PlayerController::Struggle() {
@@ -382,6 +389,7 @@ eng::Routine PlayerController::Struggle() {
   StopRoutines("TictocPointer");
   SetAnimBool("Struggle", true);
   if (Zorboquix) Zorboquix->SetLocalRotation(0);
+  KeepWindInLine();
   SetHolderCollider(false);
   while (PlayerState == ZorboState::Struggle) co_await eng::NextStep();
 }
@@ -404,7 +412,8 @@ void PlayerController::OnFlash() {
   tRotZ = eng::WrapAngle360(pTransform->LocalRotation());
   ClampToArc();
   if (Zorboquix) Zorboquix->SetLocalRotation(-kLean * float(moveDir));
-  SetHolderCollider(true);
+  KeepWindInLine();
+  if (!Caught()) SetHolderCollider(true);
 }
 
 float PlayerController::CoolFill(bool grab) const {
@@ -480,7 +489,57 @@ eng::Routine PlayerController::GetBuff(std::string buff) {
   }
 }
 
+// A caught robot's hand still takes what it touches, but the robot itself
+// stays caught: it has no action of its own until it respawns.
+void PlayerController::BackToIdleAfterTake() {
+  if (Caught()) return;
+  EnterState(ZorboState::Idle);
+  SetAnimBool("Grab", false);
+  StartWindIn();
+}
+
+// ---------------------------------------------------------------- cable wind-in
+
+// The cable comes back along the line it was thrown on, keeping its direction
+// in the arena, and only then turns with the robot: swung round at full length
+// it would sweep over the other robot and look like a catch.
+void PlayerController::StartWindIn() {
+  if (!GrabString) return;
+  StopRoutines("WindIn");
+  // Started again while winding (a take during the flight, then its end): the
+  // line stays the one the cable was thrown on.
+  if (!windingIn_) windInRot_ = GrabString->Parent() ? GrabString->Parent()->Rotation() : 0;
+  windingIn_ = true;
+  StartRoutine(WindIn(), "WindIn");
+}
+
+void PlayerController::EndWindIn() {
+  StopRoutines("WindIn");
+  windingIn_ = false;
+  if (GrabString && GrabString->Parent()) GrabString->Parent()->SetLocalRotation(0);
+}
+
+void PlayerController::KeepWindInLine() {
+  if (windingIn_ && GrabString && GrabString->Parent()) GrabString->Parent()->SetRotation(windInRot_);
+}
+
+eng::Routine PlayerController::WindIn() {
+  eng::Node* arm = GrabString->Parent();
+  const float from = GrabString->LocalScale().y;
+  for (int k = 1; k <= kWindInSteps; ++k) {
+    SetHookLength(from + (restLength_ - from) * float(k) / kWindInSteps);
+    KeepWindInLine();
+    co_await eng::NextStep();
+  }
+  windingIn_ = false;
+  if (arm) arm->SetLocalRotation(0);
+}
+
 // ---------------------------------------------------------------- helpers
+
+bool PlayerController::Caught() const {
+  return PlayerState == ZorboState::Struggle || PlayerState == ZorboState::Dead;
+}
 
 eng::Node* PlayerController::Controller() {
   if (!gameController || !engine().IsAlive(gameController))

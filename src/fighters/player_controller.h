@@ -135,12 +135,21 @@ class PlayerController : public eng::Component {
   void OnStruggle();
   eng::Routine Struggle();
   void SetHookLength(float L);
+  void BackToIdleAfterTake();
+  void StartWindIn();
+  void EndWindIn();
+  void KeepWindInLine();
+  eng::Routine WindIn();
+  float restLength_ = 0;  // the skin's cable scale at rest
+  float windInRot_ = 0;   // world rotation of the arm while the cable winds in
+  bool windingIn_ = false;
 
   // ---- flash, cooldowns, buffs
   eng::Routine CoolTime(std::string name);
   eng::Routine GetBuff(std::string buff);
 
   // ---- helpers
+  bool Caught() const;  // Struggle or Dead
   eng::Node* Controller();
   void SetAnimBool(const char* name, bool v);
   void SetHolderCollider(bool on);

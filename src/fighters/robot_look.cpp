@@ -46,16 +46,6 @@ void RobotLook::Update() {
   const float dt = float(engine().DeltaTime());
   const float now = float(engine().time().time);
 
-  // The arm comes back to rest once the hook is no longer out: the cable winds
-  // in and takes the hand (and its trigger) with it.
-  if (!grab && cableNode) {
-    float L = cableNode->LocalScale().y;
-    if (L > restLength) L = std::max(restLength, L - windInPerSecond * dt);
-    else L = restLength;
-    cableNode->SetLocalScale({1, L, 1});
-    if (handNode) handNode->SetLocalScale({1, 1 / L, 1});
-  }
-
   // Respawn: fade in under a growing glow ring.
   if (respawn && !wasRespawn_) respawnTime_ = 0;
   wasRespawn_ = respawn;

@@ -1,7 +1,7 @@
 #pragma once
 // Poses the robot art from the skin's Animator, as the robot's animation:
-// walking bob and dust, the arm and cable out while grabbing (and wound back in
-// when "Grab" clears), the respawn glow and fade-in, struggle shake and sparks,
+// walking bob and dust, the arm and cable out while grabbing (the fighter winds
+// the cable back in), the respawn glow and fade-in, struggle shake and sparks,
 // the broken body when dead, and the police siren while grabbing.
 #include <string>
 
@@ -38,7 +38,6 @@ class RobotLook : public eng::Component {
   eng::Node* cableNode = nullptr;      // "Grab_String"
   eng::Node* handNode = nullptr;       // "Grab_Hand"
   float restLength = 0.1f;             // cable scale of the arm at rest
-  float windInPerSecond = 4.0f;        // cable scale wound back per second
 
   void Awake() override;
   void Update() override;

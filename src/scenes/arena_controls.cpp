@@ -1,5 +1,6 @@
 #include "scenes/arena_controls.h"
 
+#include "fighters/keyboard_input.h"
 #include "fighters/player_controller.h"
 
 namespace arena {
@@ -27,6 +28,7 @@ const eng::Vec2 kCardButtonSize{180, 180};
 eng::Image* CoolFace(eng::Engine& e, eng::Button* on, const std::string& name, const char* sprite) {
   eng::Image* i = MakeImage(e, on->node(), name, {0, 0}, kActionSize, sprite, kCoolTint);
   i->fillMethod = eng::Image::Fill::Radial;
+  i->SetFill(0);  // nothing cools before its first use: the button starts bright
   return i;
 }
 
@@ -90,13 +92,14 @@ eng::Button* MakeCardButton(eng::Engine& e, eng::Node* card, const std::string& 
 
 void BindFighterKeys(eng::Input& in, bool solo) {
   using Axis = eng::Input::AxisBinding;
+  in.ResetBindings();
   if (solo) {
     in.BindAxis("Horizontal2", {Axis{"Left", "Right", 0, 0, "dpleft", "dpright"}, Axis{"A", "D", -1, 0, "", ""}});
     in.BindButton("Fire2", {{"Up", "W"}, 0, "a"});
     in.BindButton("Flash2", {{"Down", "S"}, 0, "b"});
     return;
   }
-  in.ResetBindings();  // the two players' keys
+  BindFighterInputs(in);
 }
 
 }  // namespace arena

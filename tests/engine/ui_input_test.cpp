@@ -188,44 +188,62 @@ TEST(EngineUi, ClickHandlerMayReleaseEveryPointer) {
 
 TEST(EngineInput, KeysAreDownInTheFrameTheyWentDown) {
   eng::Input in;
+  in.BindButton("Jump", {{"W"}, 0, "a"});
   in.BeginFrame();
   in.KeyDown("W");
   EXPECT_TRUE(in.GetKeyDown("W"));
-  EXPECT_TRUE(in.GetButtonDown("Fire1"));
-  EXPECT_TRUE(in.GetButton("Fire1"));
+  EXPECT_TRUE(in.GetButtonDown("Jump"));
+  EXPECT_TRUE(in.GetButton("Jump"));
   in.BeginFrame();
   in.KeyDown("W");  // repeat
   EXPECT_FALSE(in.GetKeyDown("W"));
   EXPECT_TRUE(in.GetKey("W"));
   in.KeyUp("W");
   EXPECT_TRUE(in.GetKeyUp("W"));
-  EXPECT_FALSE(in.GetButton("Fire1"));
+  EXPECT_FALSE(in.GetButton("Jump"));
 }
 
-TEST(EngineInput, DefaultAxesForTwoPlayers) {
+TEST(EngineInput, AFreshInputKnowsNoNames) {
+  eng::Input in;
+  in.KeyDown("W");
+  in.KeyDown("Left");
+  in.SetPadAxis(0, 0, 1);
+  EXPECT_EQ(in.GetAxisRaw("Steer"), 0);
+  EXPECT_FALSE(in.GetButton("Jump"));
+}
+
+TEST(EngineInput, BoundAxesReadKeysSticksAndPads) {
+  auto bind = [](eng::Input& in) {
+    in.BindAxis("SteerA", {{"D", "A", 0, 0, "dpleft", "dpright"}});
+    in.BindAxis("SteerB", {{"Left", "Right", 1, 0, "dpleft", "dpright"}});
+    in.BindButton("BoostA", {{"S"}, 0, "b"});
+    in.BindButton("BoostB", {{"Down"}, 1, "b"});
+  };
   struct Case { std::string axis; std::vector<std::string> keys; float value; };
-  for (const Case& c : {Case{"Horizontal1", {"A"}, 1}, Case{"Horizontal1", {"D"}, -1},
-                        Case{"Horizontal1", {"A", "D"}, 0}, Case{"Horizontal2", {"Right"}, 1},
-                        Case{"Horizontal2", {"Left"}, -1}, Case{"Horizontal2", {"A"}, 0},
+  for (const Case& c : {Case{"SteerA", {"A"}, 1}, Case{"SteerA", {"D"}, -1},
+                        Case{"SteerA", {"A", "D"}, 0}, Case{"SteerB", {"Right"}, 1},
+                        Case{"SteerB", {"Left"}, -1}, Case{"SteerB", {"A"}, 0},
                         Case{"Nothing", {"A"}, 0}}) {
     eng::Input in;
+    bind(in);
     for (auto& k : c.keys) in.KeyDown(k);
     EXPECT_EQ(in.GetAxisRaw(c.axis), c.value) << c.axis;
   }
   eng::Input in;
+  bind(in);
   in.SetPadAxis(1, 0, 0.1f);
-  EXPECT_EQ(in.GetAxisRaw("Horizontal2"), 0);  // dead zone
+  EXPECT_EQ(in.GetAxisRaw("SteerB"), 0);  // dead zone
   in.SetPadAxis(1, 0, -0.7f);
-  EXPECT_FLOAT_EQ(in.GetAxisRaw("Horizontal2"), -0.7f);
-  EXPECT_EQ(in.GetAxisRaw("Horizontal1"), 0);
+  EXPECT_FLOAT_EQ(in.GetAxisRaw("SteerB"), -0.7f);
+  EXPECT_EQ(in.GetAxisRaw("SteerA"), 0);
   in.SetPadButton(0, "dpright", true);
-  EXPECT_EQ(in.GetAxisRaw("Horizontal1"), 1);
+  EXPECT_EQ(in.GetAxisRaw("SteerA"), 1);
   in.SetPadButton(0, "b", true);
-  EXPECT_TRUE(in.GetButtonDown("Flash1"));
-  EXPECT_FALSE(in.GetButtonDown("Flash2"));
+  EXPECT_TRUE(in.GetButtonDown("BoostA"));
+  EXPECT_FALSE(in.GetButtonDown("BoostB"));
   in.ReleaseAll();
-  EXPECT_EQ(in.GetAxisRaw("Horizontal1"), 0);
-  EXPECT_EQ(in.GetAxisRaw("Horizontal2"), 0);
+  EXPECT_EQ(in.GetAxisRaw("SteerA"), 0);
+  EXPECT_EQ(in.GetAxisRaw("SteerB"), 0);
 }
 
 TEST(EngineInput, TheFrameBeginsInputBeforeEvents) {

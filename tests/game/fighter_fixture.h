@@ -16,6 +16,7 @@
 #include "engine/trace.h"
 #include "engine/ui.h"
 #include "fighters/ai_hooks.h"
+#include "fighters/keyboard_input.h"
 #include "fighters/player_controller.h"
 #include "profile/game_consts.h"
 #include "scenes/templates.h"
@@ -109,6 +110,7 @@ class FighterArena : public ::testing::Test {
       keys_.clear();
     };
     e.SetHooks(hooks);
+    BindFighterInputs(e.input());
     eng::Node* gc = e.CreateNode("GameController");
     gc->SetTag("GameController");
     rec = gc->Add<FighterRecorder>();

@@ -68,6 +68,37 @@ TEST_F(FighterHook, MissReturnsToIdleAfterExactlyTwentySteps) {
   EXPECT_NEAR(FA::Hand(*p1)->LocalScale().y, 1 / kRestCable, 1e-3);
 }
 
+// A missed cable winds in along the line it was thrown on while the robot
+// walks on, and turns with the robot only once it is back at rest.
+TEST_F(FighterHook, MissedCableKeepsItsLineWhileItWindsIn) {
+  StartMatch();
+  Body(p2)->SetEnabled(false);
+  p1->ButtonEnter("right");
+  Frames(1);
+  p1->OnGrab();
+  ASSERT_TRUE(Until([&] { return AnimBool(p1, "Grab"); }, 5));
+  eng::Node* arm = FA::String(*p1)->Parent();
+  const float line = arm->Rotation();  // the robot turned to its aim
+  Steps(20);
+  ASSERT_EQ(p1->PlayerState, ZorboState::Idle);
+  // Over 8 steps, the first at once, the cable shrinks on the same line.
+  const int windIn = 8;
+  float last = 1.2f;
+  for (int i = 1; i <= windIn; ++i) {
+    const float L = FA::String(*p1)->LocalScale().y;
+    EXPECT_NEAR(L, 1.2f + (kRestCable - 1.2f) * float(i) / windIn, 1e-4) << i;
+    EXPECT_LT(L, last) << i;
+    last = L;
+    EXPECT_NEAR(Angle180(arm->Rotation() - line), 0, 1e-3) << i;
+    Steps(1);
+  }
+  // Back at rest the arm follows the walking robot again.
+  EXPECT_EQ(arm->LocalRotation(), 0);
+  EXPECT_NEAR(FA::String(*p1)->LocalScale().y, kRestCable, 1e-5);
+  EXPECT_NE(Angle180(arm->Rotation() - line), 0);  // it did walk and lean meanwhile
+  p1->ButtonExit("right");
+}
+
 TEST_F(FighterHook, PoliceSkinSoundsTheSiren) {
   StartMatch(SkinList::Police_Bulletproof, SkinList::Police);
   Body(p1)->SetEnabled(false);
@@ -362,19 +393,40 @@ TEST_F(FighterHook, DefensiveMatrixOfTwoShrugsOffTwoHooks) {
   EXPECT_EQ(int(FA::Matrix(*p2)), 1);
 }
 
-// A dragged fighter whose resting hand takes a buff is Idle for the rest of the
-// pull and may fire; the kill that follows must still land.
-TEST_F(FighterHook, DeathDuringTheOwnFlightIsNotUndone) {
+// A dragged fighter whose resting hand takes a buff takes it but stays
+// caught: it cannot fire, and the kill that follows lands.
+TEST_F(FighterHook, ADraggedFighterTakesABuffButStaysCaught) {
   StartMatch();
   Body(p1)->SetEnabled(false);
   e.SendUpward(p2->Zorboquix, "OnStruggle");
   Frames(2);
+  rec->got.clear();
   eng::Node* buff = e.Instantiate(BlueBuffTemplate(), {0, 0, 0});
-  p2->GrabObject(buff->Child(0));  // back to Idle while still being dragged
-  ASSERT_EQ(p2->PlayerState, ZorboState::Idle);
+  p2->GrabObject(buff->Child(0));
+  EXPECT_EQ(p2->PlayerState, ZorboState::Struggle);
+  EXPECT_EQ(rec->Count("GetBuff"), 1);
+  EXPECT_EQ(p2->RunningRoutines("GetBuff"), 1);
+  EXPECT_TRUE(buff->IsDestroyed());
   Frames(2);
   p2->OnGrab();
+  p2->OnFlash();
+  EXPECT_EQ(p2->PlayerState, ZorboState::Struggle);
+  EXPECT_TRUE(FA::GrabEnable(*p2));
+  EXPECT_TRUE(FA::FlashEnable(*p2));
+  e.SendUpward(p2->Zorboquix, "OnDead");
+  Steps(25);
+  EXPECT_EQ(p2->PlayerState, ZorboState::Dead);
+  ASSERT_TRUE(Until([&] { return p2->PlayerState == ZorboState::Respawn; }, 300));
+}
+
+// Caught and killed in one step while its own hook flies: the flight's end
+// must not undo the death.
+TEST_F(FighterHook, DeathDuringTheOwnFlightIsNotUndone) {
+  StartMatch();
+  Body(p1)->SetEnabled(false);
+  p2->OnGrab();
   ASSERT_TRUE(Until([&] { return AnimBool(p2, "Grab"); }, 5));
+  e.SendUpward(p2->Zorboquix, "OnStruggle");
   e.SendUpward(p2->Zorboquix, "OnDead");
   Steps(25);
   EXPECT_EQ(p2->PlayerState, ZorboState::Dead);
@@ -402,12 +454,15 @@ TEST_F(FighterHook, PullAddsACountdownBesideTheOwnOne) {
 }
 
 // The hand takes a minion whatever the fighter is doing and whether or not
-// the match still runs.
+// the match still runs; a caught fighter stays caught.
 TEST_F(FighterHook, MinionTakenWhateverTheStateAndTheMatch) {
   StartMatch();
   p1->OnGameEnd();
-  for (ZorboState s : {ZorboState::Idle, ZorboState::Respawn, ZorboState::Struggle,
-                       ZorboState::Dead}) {
+  struct Case { ZorboState before, after; };
+  for (const Case& c : {Case{ZorboState::Idle, ZorboState::Idle}, Case{ZorboState::Respawn, ZorboState::Idle},
+                        Case{ZorboState::Struggle, ZorboState::Struggle},
+                        Case{ZorboState::Dead, ZorboState::Dead}}) {
+    const ZorboState s = c.before;
     SCOPED_TRACE(ToString(s));
     rec->got.clear();
     p1->PlayerState = s;
@@ -416,7 +471,7 @@ TEST_F(FighterHook, MinionTakenWhateverTheStateAndTheMatch) {
     ASSERT_EQ(rec->got.size(), 1u);
     EXPECT_EQ(rec->got[0].name, "GetMinion");
     EXPECT_EQ(std::get<eng::ValueAt>(rec->got[0].arg).value, 0);
-    EXPECT_EQ(p1->PlayerState, ZorboState::Idle);
+    EXPECT_EQ(p1->PlayerState, c.after);
     EXPECT_TRUE(m->IsDestroyed());
   }
 }

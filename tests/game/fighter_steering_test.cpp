@@ -1,5 +1,6 @@
 // Steering, the walking clamp, the lean, the aim swing and the keyboard source.
 #include "fighter_fixture.h"
+#include "fighters/keyboard_input.h"
 
 using FighterSteering = FighterArena;
 
@@ -180,4 +181,34 @@ TEST_F(FighterSteering, ContinueStartsASecondSwingBesideTheRunningOne) {
   e.SendUpward(p1->Zorboquix, "OnStruggle");
   ASSERT_TRUE(Until([&] { return !p1->GrabPointer->ActiveSelf(); }, 5));
   EXPECT_EQ(p1->RunningRoutines("TictocPointer"), 0);
+}
+
+// The game binds its own names; player 1's keys are swapped because that
+// player sits at the top of the phone, turned round.
+TEST(FighterKeys, BindingsOfBothPlayers) {
+  struct Case { std::string axis; std::vector<std::string> keys; float value; };
+  for (const Case& c : {Case{"Horizontal1", {"A"}, 1}, Case{"Horizontal1", {"D"}, -1},
+                        Case{"Horizontal1", {"A", "D"}, 0}, Case{"Horizontal2", {"Right"}, 1},
+                        Case{"Horizontal2", {"Left"}, -1}, Case{"Horizontal2", {"A"}, 0}}) {
+    eng::Input in;
+    BindFighterInputs(in);
+    for (auto& k : c.keys) in.KeyDown(k);
+    EXPECT_EQ(in.GetAxisRaw(c.axis), c.value) << c.axis;
+  }
+  struct Press { std::string button; std::string key; int pad; std::string padButton; };
+  for (const Press& p : {Press{"Fire1", "W", 0, "a"}, Press{"Flash1", "S", 0, "b"},
+                         Press{"Fire2", "Up", 1, "a"}, Press{"Flash2", "Down", 1, "b"}}) {
+    eng::Input keys, pads;
+    BindFighterInputs(keys);
+    BindFighterInputs(pads);
+    keys.KeyDown(p.key);
+    pads.SetPadButton(p.pad, p.padButton, true);
+    EXPECT_TRUE(keys.GetButtonDown(p.button)) << p.button;
+    EXPECT_TRUE(pads.GetButtonDown(p.button)) << p.button;
+  }
+  eng::Input in;
+  BindFighterInputs(in);
+  in.SetPadAxis(1, 0, -0.7f);
+  EXPECT_FLOAT_EQ(in.GetAxisRaw("Horizontal2"), -0.7f);
+  EXPECT_EQ(in.GetAxisRaw("Horizontal1"), 0);
 }
