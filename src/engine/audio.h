@@ -58,6 +58,10 @@ void Close();
 // Call SDL_Quit no more after this; quit the other subsystems one by one.
 void CloseForExit();
 bool Available();
+// While the game is out of sight every sound holds where it is (sounds started
+// meanwhile wait too); back in sight they go on.
+void SetInBackground(bool background);
+bool InBackground();
 // Length in seconds of a WAV or Ogg (Vorbis, Opus) file from its headers; 0
 // when the file is missing or not understood.
 double FileLength(const std::string& fullPath);

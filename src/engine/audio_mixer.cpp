@@ -25,6 +25,7 @@ constexpr int kChannels = 32;
 struct MixerState {
   bool open = false;
   bool failureLogged = false;
+  bool background = false;
   int nextGroup = 1;
   std::array<int, kChannels> channelGroup{};          // group that last used the channel
   std::array<uint64_t, kChannels> channelStart{};     // play counter when it started
@@ -160,9 +161,8 @@ void HaltAndFree() {
 void CloseForExit() {
   auto& m = M();
   if (!m.open) return;
-  // Paused, the device's thread writes silence and never calls the mixer
-  // again; the process exit ends it.
-  SDL_PauseAudio(1);
+  // With nothing left to play, the device's thread mixes silence and calls
+  // none of our code; the process exit ends it.
   HaltAndFree();
   m.open = false;
 }
@@ -178,6 +178,22 @@ void Close() {
 }
 
 bool Available() { return M().open; }
+
+void SetInBackground(bool background) {
+  auto& m = M();
+  if (m.background == background) return;
+  m.background = background;
+  if (!m.open) return;
+  if (background) {
+    Mix_Pause(-1);
+    Mix_PauseMusic();
+  } else {
+    Mix_Resume(-1);
+    Mix_ResumeMusic();
+  }
+}
+
+bool InBackground() { return M().background; }
 
 double FileLength(const std::string& fullPath) {
   double len = 0;
@@ -250,7 +266,9 @@ int PlayOn(int group, Mix_Chunk* c, float volume, int loops, const AudioSource* 
   m.ownClip[ch] = own;
   Mix_GroupChannel(ch, group);
   Mix_Volume(ch, MixVolume(volume));
-  return Mix_PlayChannel(ch, c, loops) < 0 ? -1 : ch;
+  if (Mix_PlayChannel(ch, c, loops) < 0) return -1;
+  if (m.background) Mix_Pause(ch);
+  return ch;
 }
 }  // namespace
 
@@ -267,6 +285,8 @@ void AudioSource::Play() {
       Mix_VolumeMusic(MixVolume(volume));
       if (Mix_PlayMusic(mus, loop ? -1 : 0) != 0)
         LogWarning("audio: cannot play " + clip.path + " (" + Mix_GetError() + ")");
+      else if (m.background)
+        Mix_PauseMusic();
     }
     return;
   }

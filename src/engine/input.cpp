@@ -12,6 +12,7 @@ void Input::ResetBindings() {
 }
 
 void Input::BeginFrame() {
+  lookedAway_ = false;
   down_.clear();
   up_.clear();
   padDown_.clear();

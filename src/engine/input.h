@@ -51,10 +51,16 @@ class Input {
   // Focus lost: every key and pad button lifts.
   void ReleaseAll();
 
+  // The player looked away this frame: the window lost the focus it had, was
+  // minimised, or the app went to the background. A running match pauses.
+  void LookAway() { lookedAway_ = true; }
+  bool LookedAway() const { return lookedAway_; }
+
  private:
   bool PadButtonHeld(int pad, const std::string& b) const;
   bool PadButtonDown(int pad, const std::string& b) const;
   std::set<std::string> held_, down_, up_;
+  bool lookedAway_ = false;
   std::map<int, std::map<int, float>> padAxes_;
   std::map<int, std::set<std::string>> padHeld_, padDown_;
   std::map<std::string, std::vector<AxisBinding>> axes_;

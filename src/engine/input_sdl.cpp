@@ -6,6 +6,7 @@
 #include <cmath>
 #include <set>
 
+#include "engine/audio.h"
 #include "engine/engine.h"
 #include "engine/input.h"
 #include "engine/render.h"
@@ -31,6 +32,7 @@ Vec2 Letterbox::ToCanvas(float wx, float wy) const {
 }
 
 SdlInput::~SdlInput() {
+  if (hidden_) audio::SetInBackground(false);
   for (auto& [id, p] : pads_)
     if (p.controller) SDL_GameControllerClose(p.controller);
 }
@@ -68,6 +70,22 @@ void SdlInput::ReleaseAll(Engine& e) {
   e.input().ReleaseAll();
 }
 
+void SdlInput::LookAway(Engine& e, bool hidden) {
+  ReleaseAll(e);
+  e.input().LookAway();
+  if (hidden && !hidden_) {
+    hidden_ = true;
+    audio::SetInBackground(true);
+  }
+}
+
+void SdlInput::LookBack() {
+  // The match stays paused until the player resumes it; only the sound goes on.
+  if (!hidden_) return;
+  hidden_ = false;
+  audio::SetInBackground(false);
+}
+
 void SdlInput::Handle(const SDL_Event& ev, Engine& e, const Letterbox& box, int windowW,
                       int windowH) {
   switch (ev.type) {
@@ -75,13 +93,40 @@ void SdlInput::Handle(const SDL_Event& ev, Engine& e, const Letterbox& box, int 
       closeRequested_ = true;
       break;
     case SDL_WINDOWEVENT:
-      if (ev.window.event == SDL_WINDOWEVENT_CLOSE) closeRequested_ = true;
-      if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST || ev.window.event == SDL_WINDOWEVENT_HIDDEN ||
-          ev.window.event == SDL_WINDOWEVENT_MINIMIZED)
-        ReleaseAll(e);
+      switch (ev.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+          closeRequested_ = true;
+          break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+          hasFocus_ = true;
+          break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+          // A window that never had the focus (the offscreen driver's) has
+          // not been looked away from.
+          ReleaseAll(e);
+          if (hasFocus_) LookAway(e, false);
+          hasFocus_ = false;
+          break;
+        case SDL_WINDOWEVENT_HIDDEN:
+        case SDL_WINDOWEVENT_MINIMIZED:
+          LookAway(e, true);
+          break;
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+          LookBack();
+          break;
+        default:
+          break;
+      }
       break;
     case SDL_APP_WILLENTERBACKGROUND:
-      ReleaseAll(e);
+    case SDL_APP_DIDENTERBACKGROUND:
+      LookAway(e, true);
+      break;
+    case SDL_APP_WILLENTERFOREGROUND:
+    case SDL_APP_DIDENTERFOREGROUND:
+      LookBack();
       break;
 
     // Mouse: the left button held is a pointer. Touch screens also send

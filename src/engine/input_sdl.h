@@ -1,7 +1,7 @@
 #pragma once
 // SDL events into the engine: pointers (mouse = id 0, touches = 100 + finger
 // index) to the UI canvas through the letterbox, keys by SDL key name, gamepads
-// by index, focus loss, window close.
+// by index, focus loss, minimising and the app's background, window close.
 #include <cstdint>
 #include <map>
 #include <string>
@@ -51,7 +51,14 @@ class SdlInput {
   int TouchPointer(int64_t fingerId, bool create);
   int PadIndexFor(int32_t instanceId) const;
 
+  // The player looked away (Input::LookAway); with hidden, the game is out
+  // of sight and its sound pauses.
+  void LookAway(Engine& e, bool hidden);
+  void LookBack();
+
   bool mouseHeld_ = false;
+  bool hasFocus_ = false;  // a focus loss counts only after a gain
+  bool hidden_ = false;    // minimised or in the background
   bool closeRequested_ = false;
   std::map<int64_t, int> fingers_;  // SDL finger id -> finger index
   struct Pad {

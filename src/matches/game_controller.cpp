@@ -150,10 +150,14 @@ void GameController::ResumeFrom(eng::Widget* pauseUI) {
 }
 
 void GameController::PauseStep(eng::Widget* pauseUI) {
-  if (play)
+  if (play) {
     PauseKey(pauseUI);
-  else if (Showing(pauseUI))
+    // The player looked away (another window, minimised, the phone's home
+    // key): the match waits, paused, until the player resumes it.
+    if (engine().input().LookedAway() && !Showing(pauseUI)) PauseButton(pauseUI);
+  } else if (Showing(pauseUI)) {
     ResumeFrom(pauseUI);
+  }
 }
 
 void GameController::PauseButton(eng::Widget* pauseUI) {

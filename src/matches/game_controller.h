@@ -91,7 +91,8 @@ class GameController : public eng::Component {
                     std::initializer_list<eng::Text*> clockTexts, float lastSecondsAlpha);
   // Escape went down: pause (time scale 0, show pauseUI) or resume.
   void PauseKey(eng::Widget* pauseUI);
-  // Last in the per-frame step: the pause key while the match runs. Once it
+  // Last in the per-frame step: the pause key while the match runs, and a
+  // pause when the player has looked away (Input::LookedAway). Once it
   // has ended, a pause from the on-screen button in the frame the clock ran
   // out is undone, or the result would wait forever at time scale 0.
   void PauseStep(eng::Widget* pauseUI);

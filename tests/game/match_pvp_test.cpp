@@ -11,6 +11,7 @@
 #include "engine/trace.h"
 #include "engine/ui.h"
 #include "fighters/player_controller.h"
+#include "match_pvp_fixture.h"
 #include "match_test_util.h"
 #include "matches/pvp_game_controller.h"
 #include "profile/game_consts.h"
@@ -24,103 +25,7 @@ using match_test::Count;
 using match_test::EventFields;
 using match_test::MatchEnv;
 
-namespace {
-
-// A controller wired to bare widgets; no fighters, so only the rules show.
-struct PvpFixture {
-  MatchEnv env;
-  PVPGameController* c = nullptr;
-  eng::Node* node = nullptr;
-  std::vector<eng::Panel*> panels;
-
-  template <class T>
-  T* W(const std::string& name, eng::Node* parent = nullptr) {
-    return env.e().CreateNode(name, parent)->Add<T>();
-  }
-
-  explicit PvpFixture(float gameTime = 60) {
-    eng::Engine& e = env.e();
-    auto* ready = W<eng::Panel>("ReadyUI");
-    auto* game = W<eng::Panel>("GameUI");
-    auto* result = W<eng::Panel>("ResultUI");
-    auto* pause = W<eng::Panel>("PauseUI");
-    pause->node()->SetActive(false);
-    auto* p1b = W<eng::Panel>("P1SBtns", ready->node());
-    auto* p2b = W<eng::Panel>("P2SBtns", ready->node());
-    auto* card = W<eng::Image>("ResultScreen", result->node());
-    std::vector<eng::Image*> pics;
-    for (const char* n : {"RedWin", "BlueWin", "Draw1", "Draw2"}) {
-      pics.push_back(W<eng::Image>(n, card->node()));
-      pics.back()->node()->SetActive(false);
-    }
-    auto* bar = W<eng::Image>("ResultDecoBar", card->node());
-    auto* score = W<eng::Text>("ResultScore", card->node());
-    std::vector<eng::Text*> texts;
-    for (const char* n : {"P1ScoreText", "P2ScoreText", "TimerText1", "TimerText2", "TimerText_10sec_1",
-                          "TimerText_10sec_2"})
-      texts.push_back(W<eng::Text>(n, game->node()));
-    auto* prev1 = W<eng::Image>("P1Preview", ready->node());
-    auto* prev2 = W<eng::Image>("P2Preview", ready->node());
-    std::vector<eng::Sprite> skins;
-    for (size_t i = 0; i < GameConsts::Skins.size(); ++i) skins.push_back({"p" + std::to_string(i)});
-
-    node = e.CreateNode("GameController");
-    node->SetTag("GameController");
-    c = node->Add<PVPGameController>([&](PVPGameController& p) {
-      p.buffGenInterval = 8;
-      p.bluePrefab = [](eng::Engine& en) { return en.CreateNode("BlueBuff"); };
-      p.redPrefab = [](eng::Engine& en) { return en.CreateNode("RedBuff"); };
-      p.rPlayer1Skin = prev1;
-      p.rPlayer2Skin = prev2;
-      p.skins = skins;
-      p.ReadyUI = ready;
-      p.GameUI = game;
-      p.ResultUI = result;
-      p.P1SBtns = p1b;
-      p.P2SBtns = p2b;
-      p.P1ScoreText = texts[0];
-      p.P2ScoreText = texts[1];
-      p.TimerText1 = texts[2];
-      p.TimerText2 = texts[3];
-      p.TimerText_10sec_1 = texts[4];
-      p.TimerText_10sec_2 = texts[5];
-      p.PauseUI = pause;
-      p.ResultScore = score;
-      p.RedWin = pics[0];
-      p.BlueWin = pics[1];
-      p.Draw1 = pics[2];
-      p.Draw2 = pics[3];
-      p.ResultScreen = card;
-      p.ResultDecoBar = bar;
-      p.PVPGameTime = gameTime;
-    });
-  }
-  bool Shown(eng::Widget* w) const { return w->node()->ActiveSelf(); }
-  void StartMatch() {
-    c->SelectSkin(1);
-    c->SelectSkin(2);
-  }
-  // Runs frames until the result card shows; returns how many it took.
-  int RunToResult(int limit = 10000) {
-    int n = 0;
-    while (!Shown(c->ResultUI) && n < limit) {
-      env.Frames(1);
-      ++n;
-    }
-    return n;
-  }
-  void Score(int p, int times) {
-    for (int i = 0; i < times; ++i) env.e().Send(node, "GetScore", p);
-  }
-  int AliveNamed(const std::string& name) {
-    int n = 0;
-    for (const auto& x : env.e().Nodes())
-      if (!x->IsDestroyed() && x->Name() == name) ++n;
-    return n;
-  }
-};
-
-}  // namespace
+using pvp_test::PvpFixture;
 
 TEST(MatchPvpStart, ReadyPanelAndSkinPreviews) {
   PvpFixture f;

@@ -248,3 +248,40 @@ TEST(PresentAudio, EachSourceVolumeReachesOnlyItsChannels) {
   eng::audio::Close();
   EXPECT_FALSE(eng::audio::Available());
 }
+
+TEST(PresentAudio, SoundsHoldWhileTheGameIsInTheBackground) {
+  const std::string clip = "sounds/voice/en/00_welcome.ogg";
+  const std::string music = "sounds/music/king_of_zorboquix.ogg";
+  if (eng::audio::FileLength(eng::AssetPath(clip)) <= 0) GTEST_SKIP() << "no voice clip";
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  eng::SetLogQuiet(true);
+  bool open = eng::audio::Open();
+  eng::SetLogQuiet(false);
+  if (!open) GTEST_SKIP() << "no audio device";
+  auto pausedChannels = [] {
+    int n = 0;
+    for (int ch = 0; ch < 32; ++ch) n += Mix_Playing(ch) && Mix_Paused(ch);
+    return n;
+  };
+  {
+    eng::Engine e;
+    eng::AudioSource* voice = Source(e, "Voice", false, 0, false);
+    eng::AudioSource* bgm = Source(e, "Bgm", true, 0, true);
+    bgm->clip.path = music;
+    bgm->Play();
+    voice->PlayOneShot({clip, 0});
+    EXPECT_EQ(pausedChannels(), 0);
+
+    eng::audio::SetInBackground(true);
+    EXPECT_EQ(pausedChannels(), 1);
+    EXPECT_TRUE(Mix_PausedMusic());
+    voice->PlayOneShot({clip, 0});  // started while away: it waits too
+    EXPECT_EQ(pausedChannels(), 2);
+
+    eng::audio::SetInBackground(false);
+    EXPECT_EQ(pausedChannels(), 0);
+    EXPECT_FALSE(Mix_PausedMusic());
+    EXPECT_TRUE(Mix_PlayingMusic());
+  }
+  eng::audio::Close();
+}
