@@ -63,7 +63,9 @@ class PrefStore {
   OpenResult OpenFile(const std::string& path, std::string* why);
   // Keeps values in memory only from now on; `why` says so in the trace.
   void OpenMemory(const std::string& why);
+  // A missing or damaged key moves the profile it checked aside first.
   bool LoadOrCreateKey(const std::string& dir);
+  bool MakeKey(const std::string& dir);
   // The file cannot be used: move it aside, start a fresh one (or memory) and
   // queue every value known in this run for it.
   void Recover(const std::string& why);

@@ -171,6 +171,25 @@ bool ParseInt(const std::string& s, int* out) {
   return ec == std::errc() && p == e && !s.empty();
 }
 
+// Creates the folder and its missing parents, each private to the user (0700).
+bool MakePrivateDirs(const std::string& dir, std::string* why) {
+  fs::path so_far;
+  for (const fs::path& part : fs::path(dir)) {
+    so_far /= part;
+    if (part.empty() || part == "/") continue;
+    if (::mkdir(so_far.c_str(), 0700) != 0 && errno != EEXIST) {
+      *why = so_far.string() + ": " + std::strerror(errno);
+      return false;
+    }
+  }
+  struct stat st{};
+  if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    *why = dir + " is not a folder";
+    return false;
+  }
+  return true;
+}
+
 std::string DirOf(const std::string& path) {
   fs::path p(path);
   return p.has_parent_path() ? p.parent_path().string() : std::string(".");
@@ -182,9 +201,8 @@ std::string DirOf(const std::string& path) {
 
 void SetDataDir(const std::string& dir) {
   PrefStore::Close();
-  std::error_code ec;
-  fs::create_directories(dir, ec);
-  if (ec) eng::LogWarning("cannot create the data folder " + dir + ": " + ec.message());
+  std::string why;
+  if (!MakePrivateDirs(dir, &why)) eng::LogWarning("cannot create the data folder " + why);
   DirRef() = dir;
 }
 
@@ -200,8 +218,8 @@ const std::string& DataDir() {
       eng::LogWarning(std::string("no per-user data folder (") + SDL_GetError() +
                       "); using ./zorbo-data");
     }
-    std::error_code ec;
-    fs::create_directories(dir, ec);
+    std::string why;
+    MakePrivateDirs(dir, &why);
   }
   return dir;
 }
@@ -265,41 +283,114 @@ bool PrefStore::Exec(const char* sql, std::string* why) {
   return true;
 }
 
+namespace {
+enum class KeyFile { Ok, Missing, Damaged, Unreadable };
+
+// Reads the 32-byte key. A link, a folder, a FIFO or any other non-regular
+// file, or a file of another size, is damaged; nothing here can block.
+KeyFile ReadKeyFile(const std::string& path, unsigned char* key, size_t size, std::string* why) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT) return KeyFile::Missing;
+    *why = std::strerror(errno);
+    if (errno == ELOOP) *why = "it is a link";
+    return errno == ELOOP || errno == ENXIO || errno == ENODEV || errno == EOPNOTSUPP
+               ? KeyFile::Damaged
+               : KeyFile::Unreadable;
+  }
+  struct stat st{};
+  KeyFile result = KeyFile::Damaged;
+  if (::fstat(fd, &st) != 0) {
+    *why = std::strerror(errno);
+    result = KeyFile::Unreadable;
+  } else if (!S_ISREG(st.st_mode)) {
+    *why = "it is not a regular file";
+  } else if (st.st_size != off_t(size)) {
+    *why = std::to_string(st.st_size) + " bytes instead of " + std::to_string(size);
+  } else {
+    size_t got = 0;
+    while (got < size) {
+      ssize_t n = ::read(fd, key + got, size - got);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      got += size_t(n);
+    }
+    if (got == size) {
+      result = KeyFile::Ok;
+    } else {
+      *why = "it could not be read whole";
+      sodium_memzero(key, size);
+    }
+  }
+  ::close(fd);
+  return result;
+}
+
+// A profile file worth keeping: anything but an absent or empty file.
+bool HasSavedProfile(const std::string& path) {
+  struct stat st{};
+  return ::lstat(path.c_str(), &st) == 0 && !(S_ISREG(st.st_mode) && st.st_size == 0);
+}
+}  // namespace
+
 bool PrefStore::LoadOrCreateKey(const std::string& dir) {
   const std::string path = KeyPath(dir);
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd >= 0) {
-    unsigned char buf[64];
-    ssize_t got = 0, n;
-    while (got < ssize_t(sizeof buf) && (n = ::read(fd, buf + got, sizeof buf - size_t(got))) > 0)
-      got += n;
-    ::close(fd);
-    if (got == ssize_t(key_.size())) {
-      std::memcpy(key_.data(), buf, key_.size());
-      sodium_memzero(buf, sizeof buf);
-      return true;
-    }
-    sodium_memzero(buf, sizeof buf);
-    std::string moved = MoveAside(path);
-    eng::LogWarning("the profile key file was damaged; moved it aside as " +
-                    (moved.empty() ? std::string("(could not move)") : moved) +
-                    " and made a new key, so saved values will fail their check");
-    if (moved.empty()) return false;
-  } else if (errno != ENOENT) {
-    eng::LogWarning("cannot read the profile key file " + path + ": " + std::strerror(errno));
+  std::string why;
+  KeyFile state = ReadKeyFile(path, key_.data(), key_.size(), &why);
+  if (state == KeyFile::Ok) return true;
+  if (state == KeyFile::Unreadable) {
+    eng::LogWarning("cannot read the profile key file " + path + ": " + why);
     return false;
   }
+  const std::string lost =
+      state == KeyFile::Missing ? "is missing" : "is damaged (" + why + ")";
+  // Without its key no saved value can be checked. That is damage, not an edit
+  // by the player: the profile is kept aside whole, never wiped.
+  std::string movedDb;
+  if (HasSavedProfile(path_)) {
+    movedDb = MoveAside(path_);
+    if (movedDb.empty()) {
+      eng::LogWarning("the profile key file " + lost + " and the saved profile " + path_ +
+                      " cannot be moved aside; saved values will not be kept");
+      return false;
+    }
+  }
+  std::string movedKey;
+  if (state == KeyFile::Damaged) {
+    movedKey = MoveAside(path);
+    if (movedKey.empty()) {
+      eng::LogWarning("the profile key file " + path + " " + lost +
+                      " and cannot be moved aside; saved values will not be kept");
+      return false;
+    }
+  }
+  if (!movedDb.empty())
+    eng::Log("the profile key file " + lost +
+             ", so the saved profile cannot be checked; moved it aside as " + movedDb +
+             (movedKey.empty() ? "" : " and the old key as " + movedKey) +
+             " and started on a fresh profile");
+  else if (!movedKey.empty())
+    eng::Log("the profile key file " + lost + "; moved it aside as " + movedKey +
+             " and made a new key");
+  return MakeKey(dir);
+}
 
-  // A new key: written to a side file, flushed, then renamed into place, so a
-  // crash never leaves a half-written key.
-  randombytes_buf(key_.data(), key_.size());
+bool PrefStore::MakeKey(const std::string& dir) {
+  // Written to a side file, flushed, then renamed into place, so a crash never
+  // leaves a half-written key. The side file is always new and never a link.
+  const std::string path = KeyPath(dir);
   const std::string tmp = path + ".tmp";
-  fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  randombytes_buf(key_.data(), key_.size());
+  int fd = -1;
+  for (int attempt = 0; attempt < 2 && fd < 0; ++attempt) {
+    fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0 && errno == EEXIST) ::unlink(tmp.c_str());  // left by a crash, or planted
+    else if (fd < 0) break;
+  }
   if (fd < 0) {
     eng::LogWarning("cannot create the profile key file " + path + ": " + std::strerror(errno));
     return false;
   }
-  ::fchmod(fd, 0600);
   size_t done = 0;
   bool ok = true;
   while (done < key_.size()) {
@@ -323,7 +414,12 @@ bool PrefStore::LoadOrCreateKey(const std::string& dir) {
 }
 
 PrefStore::OpenResult PrefStore::OpenFile(const std::string& path, std::string* why) {
-  int rc = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  // A new file is made private first (SQLite would make it 0644); an empty file
+  // is a valid empty database. A link in its place is not followed.
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd >= 0) ::close(fd);
+  int rc = sqlite3_open_v2(path.c_str(), &db_,
+                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW, nullptr);
   auto fail = [&](int code, const std::string& what) {
     *why = what;
     if (db_) sqlite3_close_v2(db_);
@@ -408,14 +504,13 @@ void PrefStore::Open() {
   if (sodium_init() < 0) eng::LogWarning("libsodium could not start");
   const std::string dir = DataDir();
   path_ = DatabasePath(dir);
-  std::error_code ec;
-  fs::create_directories(dir, ec);
+  std::string why;
+  if (!MakePrivateDirs(dir, &why)) eng::LogWarning("cannot create the data folder " + why);
   if (!LoadOrCreateKey(dir)) {
     eng::LogWarning("saved values will not be kept: no usable profile key in " + dir);
     OpenMemory("no usable profile key");
     return;
   }
-  std::string why;
   OpenResult r = OpenFile(path_, &why);
   if (r == OpenResult::Damaged) {
     std::string moved = MoveAside(path_);

@@ -2,9 +2,12 @@
 // aside and the game starts on a fresh profile without crashing.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 
 #include "platform/pref_store.h"
 #include "platform/prefs.h"
@@ -173,5 +176,71 @@ TEST(ProfileTamper, DamageFoundWhileRunningLosesNothingTheGameKnows) {
     for (const auto& entry : std::filesystem::directory_iterator(env.dir))
       if (entry.path().filename().string().find("profile.db.damaged-") == 0) ++aside;
     EXPECT_EQ(aside, 1);
+  }
+}
+
+// A lost or damaged key is damage, not an edit: the profile it checked is moved
+// aside whole (with the old key), never wiped, and the game starts on defaults.
+// No kind of key file may block the start.
+TEST(ProfileTamper, ALostKeyMovesTheProfileAsideInsteadOfWipingIt) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* what;
+    std::function<void(const std::string& key)> damage;
+    bool oldKeyKept;  // a damaged key file is moved aside too
+  } cases[] = {
+      {"missing", [](const std::string& k) { fs::remove(k); }, false},
+      {"a line added", [](const std::string& k) { std::ofstream(k, std::ios::app) << "\n"; }, true},
+      {"cut short", [](const std::string& k) { fs::resize_file(k, 16); }, true},
+      {"empty", [](const std::string& k) { fs::resize_file(k, 0); }, true},
+      {"a folder", [](const std::string& k) { fs::remove(k); fs::create_directory(k); }, true},
+      {"a dangling link",
+       [](const std::string& k) { fs::remove(k); fs::create_symlink(k + ".gone", k); }, true},
+      {"a FIFO", [](const std::string& k) { fs::remove(k); ASSERT_EQ(mkfifo(k.c_str(), 0600), 0); },
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProfileEnv env;
+    GM().SetHighScore(77);
+    GM().AddGold(1234);
+    GameManager::ResetInstanceForTest();
+    plat::GuardedPrefs::Reset();
+    const std::string db = plat::PrefStore::DatabasePath(env.dir);
+    const std::string key = plat::PrefStore::KeyPath(env.dir);
+    std::ifstream in(db, std::ios::binary);
+    const std::string saved{std::istreambuf_iterator<char>(in), {}};
+    c.damage(key);
+    env.Restart();
+
+    EXPECT_EQ(GM().HighScore(), 0);
+    EXPECT_EQ(GM().Gold(), 0);
+    EXPECT_EQ(GM().SkinUnlock(), Strs{"Basic"});
+    bool told = false, wiped = false;
+    for (const std::string& l : LogLines()) {
+      if (l.find("profile key file") != std::string::npos &&
+          l.find("moved it aside") != std::string::npos)
+        told = true;
+      if (l.find("altered") != std::string::npos) wiped = true;
+    }
+    EXPECT_TRUE(told) << "a plain line says why the profile was put aside";
+    EXPECT_FALSE(wiped) << "a lost key is no edit";
+    int dbAside = 0, keyAside = 0;
+    for (const auto& e : fs::directory_iterator(env.dir)) {
+      std::string name = e.path().filename().string();
+      if (name.find("profile.db.damaged-") == 0) {
+        ++dbAside;
+        std::ifstream f(e.path(), std::ios::binary);
+        EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(f), {}) == saved)
+            << "the kept copy is the profile as it was";
+      }
+      if (name.find("profile.key.damaged-") == 0) ++keyAside;
+    }
+    EXPECT_EQ(dbAside, 1);
+    EXPECT_EQ(keyAside, c.oldKeyKept ? 1 : 0);
+    // The fresh profile has a good key and keeps what is saved.
+    GM().AddGold(5);
+    env.Restart();
+    EXPECT_EQ(GM().Gold(), 5);
   }
 }

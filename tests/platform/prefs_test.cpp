@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <climits>
 #include <filesystem>
@@ -297,7 +298,7 @@ TEST_F(PlatformPrefs, ASecondDamageInTheSameSecondKeepsBothFiles) {
   EXPECT_EQ(contents.size(), 2u);
 }
 
-TEST_F(PlatformPrefs, KeyFileIsPrivateAndALostKeyReportsOldValues) {
+TEST_F(PlatformPrefs, KeyFileIsPrivateAndALostKeyMovesTheProfileAside) {
   plat::GuardedPrefs::SetInt("Gold_v1", 10);
   const std::string key = dir_ / "profile.key";
   struct stat st{};
@@ -310,13 +311,17 @@ TEST_F(PlatformPrefs, KeyFileIsPrivateAndALostKeyReportsOldValues) {
   EXPECT_TRUE(ReadFile(key) == keyBytes);  // the same key on the next start
   EXPECT_EQ(plat::GuardedPrefs::GetInt("Gold_v1", 0), 10);
 
-  // Without its key the old values cannot be trusted: they are reported.
+  // Without its key the old values cannot be checked: the file is kept aside,
+  // not reported as edited.
   Restart();
+  const std::string before = ReadFile(Db());
   fs::remove(key);
   EXPECT_EQ(plat::GuardedPrefs::GetInt("Gold_v1", 0), 0);
-  EXPECT_EQ(altered_, std::vector<std::string>{"Gold_v1"});
+  EXPECT_TRUE(altered_.empty());
   EXPECT_FALSE(ReadFile(key) == keyBytes);
-  EXPECT_TRUE(DamagedFiles().empty());
+  auto damaged = DamagedFiles();
+  ASSERT_EQ(damaged.size(), 1u);
+  EXPECT_TRUE(ReadFile(damaged[0]) == before);
 
   // A key file of the wrong size is moved aside and replaced.
   Restart();
@@ -329,6 +334,32 @@ TEST_F(PlatformPrefs, KeyFileIsPrivateAndALostKeyReportsOldValues) {
     if (e.path().filename().string().rfind("profile.key.damaged-", 0) == 0)
       keptAside = ReadFile(e.path().string()) == "short";
   EXPECT_TRUE(keptAside);
+}
+
+// The data folder and the files in it are the user's alone, and a link planted
+// where the game makes a file is never followed.
+TEST_F(PlatformPrefs, FilesAreMadePrivateAndPlantedLinksAreNotFollowed) {
+  TempDir root;
+  const std::string data = root / "a/b";
+  const std::string victim = root / "victim";
+  WriteFile(victim, "precious");
+  plat::SetDataDir(data);
+  ASSERT_EQ(symlink(victim.c_str(), (data + "/profile.key.tmp").c_str()), 0);
+  plat::GuardedPrefs::SetInt("Gold_v1", 1);
+  EXPECT_EQ(ReadFile(victim), "precious");
+  auto mode = [](const std::string& path) {
+    struct stat st{};
+    return lstat(path.c_str(), &st) == 0 ? int(st.st_mode) : -1;
+  };
+  EXPECT_EQ(mode(root / "a") & 07777, 0700);
+  EXPECT_EQ(mode(data) & 07777, 0700);
+  EXPECT_EQ(mode(data + "/profile.db"), S_IFREG | 0600);
+  EXPECT_EQ(mode(data + "/profile.key"), S_IFREG | 0600);
+  plat::GuardedPrefs::Reset();
+  EXPECT_EQ(plat::GuardedPrefs::GetInt("Gold_v1", 0), 1);
+  EXPECT_TRUE(plat::PrefStore::Get().Persistent());
+  plat::GuardedPrefs::Reset();
+  plat::SetDataDir(dir_.path());
 }
 
 TEST_F(PlatformPrefs, EveryWriteIsTraced) {
