@@ -103,6 +103,7 @@ class Stmt {
 // memory); any other failure of our fixed statements means the file itself is
 // not one we can use (damaged, other tables, a view, a trigger).
 bool IsUnusableCode(int rc) {
+  if (rc == SQLITE_READONLY_DBMOVED) return true;  // the file was deleted or replaced
   switch (rc & 0xff) {
     case SQLITE_OK:
     case SQLITE_FULL:
@@ -537,11 +538,14 @@ void PrefStore::Recover(const std::string& why) {
   if (!persistent_) return;
   if (db_) sqlite3_close_v2(db_);
   db_ = nullptr;
-  std::string moved = MoveAside(path_);
+  // A file that is gone needs no moving.
+  const bool gone = !HasSavedProfile(path_);
+  std::string moved = gone ? std::string() : MoveAside(path_);
   std::string reason;
-  if (!moved.empty() && OpenFile(path_, &reason) == OpenResult::Ok) {
-    eng::Log("the saved profile became unusable (" + why + "); moved it aside as " + moved +
-             " and started a fresh one with every value of this run");
+  if ((gone || !moved.empty()) && OpenFile(path_, &reason) == OpenResult::Ok) {
+    eng::Log("the saved profile became unusable (" + why + "); " +
+             (gone ? std::string("the file is gone;") : "moved it aside as " + moved + " and") +
+             " started a fresh one with every value of this run");
     for (auto& [slot, e] : known_) AddOnce(unsaved_, slot);
     return;
   }

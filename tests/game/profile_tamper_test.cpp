@@ -152,14 +152,21 @@ TEST(ProfileTamper, DamageFoundWhileRunningLosesNothingTheGameKnows) {
   struct Case {
     const char* what;
     int goldAdded;  // 0: the damage is found by a read
-  } cases[] = {{"found by a write", 5}, {"found by a read", 0}};
+    bool deleted;   // the file is removed instead of overwritten
+  } cases[] = {
+      {"found by a write", 5, false},
+      {"found by a read", 0, false},
+      {"the file deleted, then a write", 5, true},
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ProfileEnv env;
     SaveRichProfile();
     env.Restart();
     ASSERT_EQ(GM().Gold(), 2000);
-    {
+    if (c.deleted) {
+      std::filesystem::remove(plat::PrefStore::DatabasePath(env.dir));
+    } else {
       std::ofstream f(plat::PrefStore::DatabasePath(env.dir), std::ios::binary | std::ios::trunc);
       f << std::string(8192, '\x33');
     }
@@ -175,7 +182,7 @@ TEST(ProfileTamper, DamageFoundWhileRunningLosesNothingTheGameKnows) {
     int aside = 0;
     for (const auto& entry : std::filesystem::directory_iterator(env.dir))
       if (entry.path().filename().string().find("profile.db.damaged-") == 0) ++aside;
-    EXPECT_EQ(aside, 1);
+    EXPECT_EQ(aside, c.deleted ? 0 : 1);
   }
 }
 
