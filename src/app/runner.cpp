@@ -13,6 +13,7 @@
 #include "engine/engine.h"
 #include "engine/trace.h"
 #include "engine/window.h"
+#include "fighters/ai_controller.h"
 #include "scenes/scenes.h"
 
 namespace {
@@ -48,7 +49,7 @@ std::string UsageText() {
       "usage: zorbo [--headless] [--scene NAME] [--frames N] [--seed S] [--fps F]\n"
       "             [--input FILE] [--trace FILE] [--data-dir DIR]\n"
       "             [--lang Korean|English] [--ads house|none] [--installed-apps ID,ID]\n"
-      "             [--screenshot FRAME:FILE.png]... [--help]\n"
+      "             [--screenshot FRAME:FILE.png]... [--computer-skill N] [--help]\n"
       "\n"
       "  --headless            run without a window; every frame lasts exactly 1/fps\n"
       "  --scene NAME          first scene (default Main)\n"
@@ -63,6 +64,7 @@ std::string UsageText() {
       "  --ads house|none      house ads, or no ad is ever ready\n"
       "  --installed-apps IDS  comma-separated app ids the installed-app query reports\n"
       "  --screenshot F:FILE   draw frame F offscreen and save it as a PNG (repeatable)\n"
+      "  --computer-skill N    hold the computer fighter's skill level at N (0 or more)\n"
       "  --help                show this text\n"
       "\n"
       "A bad flag or a bad script line stops with a message and exit code 2.\n";
@@ -159,6 +161,11 @@ bool ParseRunOptions(const std::vector<std::string>& args, RunOptions* o, bool* 
       if (!ParseInt(fr, 0, (1LL << 40), &n) || file.empty() || !EndsWith(file, ".png"))
         return *error = "--screenshot needs FRAME:FILE.png, got \"" + v + "\"", false;
       o->screenshots.push_back({n, file});
+    } else if (flag == "--computer-skill") {
+      if (!need(&v)) return false;
+      if (!ParseInt(v, 0, 1000000, &n))
+        return *error = "--computer-skill needs a whole number >= 0, got \"" + v + "\"", false;
+      o->computerSkill = int(n);
     } else {
       *error = "unknown flag \"" + args[i] + "\" (see zorbo --help)";
       return false;
@@ -220,6 +227,7 @@ int RunZorbo(int argc, char** argv) {
   eng::audio::Open();
 
   if (!SetUpPlatform(opts, &err)) return Fail(2, err);
+  if (opts.computerSkill >= 0) AiController::HoldDifficulty(opts.computerSkill);
   RegisterDemoScene();
   RegisterGameScenes();
   if (!eng::Engine::HasScene("Main") && eng::Engine::HasScene("Demo"))

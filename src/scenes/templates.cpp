@@ -7,8 +7,10 @@
 #include "engine/animation.h"
 #include "engine/physics.h"
 #include "engine/render.h"
+#include "fighters/ai_controller.h"
 #include "fighters/keyboard_input.h"
 #include "fighters/player_controller.h"
+#include "fighters/player_predictable_zones.h"
 #include "fighters/robot_look.h"
 #include "fighters/zorbo_grab_hand.h"
 #include "profile/game_consts.h"
@@ -362,26 +364,35 @@ FighterRig BuildRobotRig(eng::Engine& e, const std::string& nodeName, int player
   return rig;
 }
 
+namespace {
+
+// The scene values both fighters share.
+void WireFighter(ZorboFighter& c, const FighterRig& rig, int playerNumber, const FighterTuning& t) {
+  c.Zorboquix = rig.holder;
+  c.PlayerNumber = playerNumber;
+  c.rotateVelocity = t.rotateVelocity;
+  c.clampAngle = t.clampAngle;
+  c.flashDistance = t.flashDistance;
+  c.flashCoolTime = t.flashCoolTime;
+  c.flashEffectPrefab = FlashEffectTemplate();
+  c.GrabPointer = rig.pointer;
+  c.GrabPointerSprite = rig.pointerSprite;
+  c.grabCoolTime = t.grabCoolTime;
+  c.shieldPrefab = ShieldTemplate();
+  c.RespawnTime = t.RespawnTime;
+  c.InvincibleTime = t.InvincibleTime;
+  c.BuffDurationTime = t.BuffDurationTime;
+  c.BlueEffect = rig.blueEffect;
+  c.RedEffect = rig.redEffect;
+}
+
+}  // namespace
+
 PlayerController* BuildFighterRig(eng::Engine& e, const std::string& nodeName, int playerNumber,
                                   const FighterTuning& t, const FighterUi& ui) {
   FighterRig rig = BuildRobotRig(e, nodeName, playerNumber, t);
   PlayerController* pc = rig.pivot->Add<PlayerController>([&](PlayerController& c) {
-    c.Zorboquix = rig.holder;
-    c.PlayerNumber = playerNumber;
-    c.rotateVelocity = t.rotateVelocity;
-    c.clampAngle = t.clampAngle;
-    c.flashDistance = t.flashDistance;
-    c.flashCoolTime = t.flashCoolTime;
-    c.flashEffectPrefab = FlashEffectTemplate();
-    c.GrabPointer = rig.pointer;
-    c.GrabPointerSprite = rig.pointerSprite;
-    c.grabCoolTime = t.grabCoolTime;
-    c.shieldPrefab = ShieldTemplate();
-    c.RespawnTime = t.RespawnTime;
-    c.InvincibleTime = t.InvincibleTime;
-    c.BuffDurationTime = t.BuffDurationTime;
-    c.BlueEffect = rig.blueEffect;
-    c.RedEffect = rig.redEffect;
+    WireFighter(c, rig, playerNumber, t);
     c.GrabCoolTimer = ui.GrabCoolTimer;
     c.FlashCoolTimer = ui.FlashCoolTimer;
     c.GrabCoolText = ui.GrabCoolText;
@@ -389,6 +400,22 @@ PlayerController* BuildFighterRig(eng::Engine& e, const std::string& nodeName, i
   });
   rig.pivot->Add<KeyboardInput>();
   return pc;
+}
+
+AiController* AddComputerFighter(const FighterRig& rig, const FighterTuning& t, PlayerController* human) {
+  return rig.pivot->Add<AiController>([&](AiController& c) {
+    WireFighter(c, rig, 0, t);
+    c.player = human;
+    c.aimRayStart = kAimRayStart;
+    c.aimRayLength = kAimRayLength;
+  });
+}
+
+PlayerPredictableZones* AddPredictableZones(PlayerController* human, const LookAheadZones& z) {
+  return human->node()->Add<PlayerPredictableZones>([&](PlayerPredictableZones& p) {
+    p.ifPlayerFlash = z.ifPlayerFlash;
+    p.ifPlayerMove = z.ifPlayerMove;
+  });
 }
 
 LookAheadZones BuildLookAheadZones(eng::Engine& e, eng::Node* pivot, const FighterTuning& t) {

@@ -9,7 +9,9 @@
 #include "engine/ui.h"
 
 enum class SkinList : int32_t;
+class AiController;
 class PlayerController;
+class PlayerPredictableZones;
 
 // Robot of that skin: root named "Zorbo_<Skin>" with the Animator and the robot
 // look; "Grab_Arm_Right" > "Grab_String" > "Grab_Hand" (trigger + ZorboGrabHand).
@@ -37,6 +39,10 @@ constexpr float kHandGrip = kHandSize * 140.0f / 256.0f;  // claw centre past th
 constexpr float kHandRadius = 1.0f;     // trigger around the claw centre
 constexpr float kBodyRadius = 1.4f;
 constexpr float kRestCable = 0.04f;     // cable scale at rest: the claw just clear of the body
+// The computer's aim ray starts just beyond its own body and reaches as far as
+// the hook's trigger can: arm, full cable, claw and the trigger round it.
+constexpr float kAimRayStart = kBodyRadius + 0.1f;
+constexpr float kAimRayLength = kArmFront + 1.2f * kCableLength + kHandGrip + kHandRadius - kAimRayStart;
 
 // The fighter's scene values, in one place.
 struct FighterTuning {
@@ -86,3 +92,9 @@ LookAheadZones BuildLookAheadZones(eng::Engine& e, eng::Node* pivot, const Fight
 PlayerController* BuildFighterRig(eng::Engine& e, const std::string& nodeName,
                                   int playerNumber, const FighterTuning& t,
                                   const FighterUi& ui);
+
+// The computer fighter (number 0, home at 0 degrees) on a rig from
+// BuildRobotRig whose pivot carries the tag "Computer", playing `human`.
+AiController* AddComputerFighter(const FighterRig& rig, const FighterTuning& t, PlayerController* human);
+// The human's PlayerPredictableZones turning the zones of BuildLookAheadZones.
+PlayerPredictableZones* AddPredictableZones(PlayerController* human, const LookAheadZones& z);

@@ -63,7 +63,7 @@ TEST_F(EngineRunner, BadFlagsStopWithExitTwo) {
         "--headless --lang French", "--headless --ads some", "--headless --screenshot 5",
         "--headless --screenshot x:a.png", "--headless --screenshot 5:a.jpg",
         "--headless --scene NoSuchScene --frames 1", "--headless --input missing.txt", "--headless --input .",
-        "--headless --headless=1"}) {
+        "--headless --headless=1", "--headless --computer-skill -1", "--headless --computer-skill hard"}) {
     RunResult r = Run(args);
     EXPECT_EQ(r.code, 2) << args;
     EXPECT_NE(r.err.find("zorbo: "), std::string::npos) << args << " -> " << r.err;
@@ -77,7 +77,7 @@ TEST_F(EngineRunner, HelpListsTheFlags) {
   EXPECT_EQ(r.code, 0);
   for (const char* flag : {"--headless", "--scene", "--frames", "--seed", "--fps", "--input",
                            "--trace", "--data-dir", "--lang", "--ads", "--installed-apps",
-                           "--screenshot"})
+                           "--screenshot", "--computer-skill"})
     EXPECT_NE(r.out.find(flag), std::string::npos) << flag;
 }
 

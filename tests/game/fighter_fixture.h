@@ -37,7 +37,7 @@ class FighterTestAccess {
   static AiHooks*& Com(PlayerController& p) { return p.Com; }
   static int Left(PlayerController& p) { return p.leftBtnPointers; }
   static int Right(PlayerController& p) { return p.rightBtnPointers; }
-  static eng::Animator* Anim(PlayerController& p) { return p.anim; }
+  static eng::Animator* Anim(ZorboFighter& p) { return p.anim; }
   static eng::Node* String(PlayerController& p) { return p.GrabString; }
   static eng::Node* Hand(PlayerController& p) { return p.GrabHand; }
 };
@@ -87,95 +87,14 @@ struct FighterCoolUi {
   eng::Text* flashText;
 };
 
-class FighterArena : public ::testing::Test {
- protected:
-  eng::Engine e{eng::EngineOptions{true, 60, 7}};
-  FighterRecorder* rec = nullptr;
-  PlayerController* p1 = nullptr;
-  PlayerController* p2 = nullptr;
-  FighterCoolUi ui1{}, ui2{};
-  FighterTuning tuning;
-
-  void SetUp() override {
-    eng::SetLogQuiet(true);
-    eng::Trace::Capture(true);
-    eng::Trace::Captured().clear();
-    BuildSoundManager(e);
-    eng::Engine::Hooks hooks;
-    hooks.pollEvents = [this](eng::Engine& en) {
-      for (auto& [key, down] : keys_) {
-        if (down) en.input().KeyDown(key);
-        else en.input().KeyUp(key);
-      }
-      keys_.clear();
-    };
-    e.SetHooks(hooks);
-    BindFighterInputs(e.input());
-    eng::Node* gc = e.CreateNode("GameController");
-    gc->SetTag("GameController");
-    rec = gc->Add<FighterRecorder>();
-    p1 = BuildFighterRig(e, "Player1", 1, tuning, MakeUi("P1", ui1));
-    p2 = BuildFighterRig(e, "Player2", 2, tuning, MakeUi("P2", ui2));
-    Frames(1);  // start-up
-  }
-  void TearDown() override {
-    eng::Trace::Capture(false);
-    eng::Trace::Captured().clear();
-  }
-
-  FighterUi MakeUi(const std::string& prefix, FighterCoolUi& out) {
-    auto img = [&](const std::string& n) {
-      eng::Node* node = e.CreateNode(prefix + n);
-      return node->Add<eng::Image>([](eng::Image& i) { i.fillMethod = eng::Image::Fill::Radial; });
-    };
-    auto txt = [&](const std::string& n) {
-      eng::Node* node = e.CreateNode(prefix + n);
-      node->SetActive(false);
-      return node->Add<eng::Text>();
-    };
-    out = {img("GrabCool"), img("FlashCool"), txt("GrabCoolText"), txt("FlashCoolText")};
-    out.grabTimer->SetFill(0);
-    out.flashTimer->SetFill(0);
-    return {out.grabTimer, out.flashTimer, out.grabText, out.flashText};
-  }
-
-  // Key events reach the input at the start of the next frame, as from the window.
-  void Key(const std::string& key, bool down) { keys_.push_back({key, down}); }
-  std::vector<std::pair<std::string, bool>> keys_;
-
-  void Frames(int n) {
-    for (int i = 0; i < n; ++i) e.RunFrame();
-  }
-  // Runs frames until exactly n more physics steps have run.
-  void Steps(int n) {
-    const int64_t target = e.Steps() + n;
-    while (e.Steps() < target) e.RunFrame();
-    ASSERT_EQ(e.Steps(), target);
-  }
-  // Runs frames until pred holds; fails after maxFrames.
-  bool Until(const std::function<bool()>& pred, int maxFrames = 2000) {
-    for (int i = 0; i < maxFrames; ++i) {
-      if (pred()) return true;
-      e.RunFrame();
-    }
-    return pred();
-  }
-  // Initiates both and waits until both are Idle and their shields are over.
-  void StartMatch(SkinList s1 = SkinList::Basic, SkinList s2 = SkinList::Basic) {
-    p1->Initiate(SkinTemplate(s1));
-    p2->Initiate(SkinTemplate(s2));
-    Seconds(tuning.InvincibleTime + 0.1f);
-    ASSERT_EQ(p1->PlayerState, ZorboState::Idle);
-    ASSERT_EQ(p2->PlayerState, ZorboState::Idle);
-  }
-  void Seconds(float s) { Frames(int(std::ceil(s * 60))); }
-
-  static eng::CircleCollider* Body(PlayerController* p) {
+// What the fighter tests read off a fighter and the captured trace.
+struct FighterLooks {
+  static eng::CircleCollider* Body(ZorboFighter* p) {
     return p->Zorboquix->Get<eng::CircleCollider>();
   }
-  static eng::Node* Skin(PlayerController* p) { return p->Zorboquix->Child(2); }
-  static bool AnimBool(PlayerController* p, const char* name) {
-    eng::Animator* a = FA::Anim(*p);
+  static eng::Node* Skin(ZorboFighter* p) { return p->Zorboquix->Child(2); }
+  static bool AnimBool(ZorboFighter* p, const char* name) {
+    eng::Animator* a = FighterTestAccess::Anim(*p);
     return a && a->GetBool(name);
   }
   static float Angle180(float deg) {  // wrapped to [-180, 180)
@@ -204,6 +123,102 @@ class FighterArena : public ::testing::Test {
   static int64_t FrameOf(const std::string& line) {
     auto p = line.find("\"f\":");
     return std::stoll(line.substr(p + 4));
+  }
+
+};
+
+// An engine with the sound component and a recording arena controller,
+// run frame by frame or physics step by physics step.
+class FighterEngineTest : public ::testing::Test, protected FighterLooks {
+ protected:
+  eng::Engine e{eng::EngineOptions{true, 60, 7}};
+  FighterRecorder* rec = nullptr;
+  FighterTuning tuning;
+
+  void SetUp() override {
+    eng::SetLogQuiet(true);
+    eng::Trace::Capture(true);
+    eng::Trace::Captured().clear();
+    BuildSoundManager(e);
+    eng::Node* gc = e.CreateNode("GameController");
+    gc->SetTag("GameController");
+    rec = gc->Add<FighterRecorder>();
+  }
+  void TearDown() override {
+    eng::Trace::Capture(false);
+    eng::Trace::Captured().clear();
+  }
+
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) e.RunFrame();
+  }
+  // Runs frames until exactly n more physics steps have run.
+  void Steps(int n) {
+    const int64_t target = e.Steps() + n;
+    while (e.Steps() < target) e.RunFrame();
+    ASSERT_EQ(e.Steps(), target);
+  }
+  // Runs frames until pred holds; fails after maxFrames.
+  bool Until(const std::function<bool()>& pred, int maxFrames = 2000) {
+    for (int i = 0; i < maxFrames; ++i) {
+      if (pred()) return true;
+      e.RunFrame();
+    }
+    return pred();
+  }
+  void Seconds(float s) { Frames(int(std::ceil(s * 60))); }
+};
+
+class FighterArena : public FighterEngineTest {
+ protected:
+  PlayerController* p1 = nullptr;
+  PlayerController* p2 = nullptr;
+  FighterCoolUi ui1{}, ui2{};
+
+  void SetUp() override {
+    FighterEngineTest::SetUp();
+    eng::Engine::Hooks hooks;
+    hooks.pollEvents = [this](eng::Engine& en) {
+      for (auto& [key, down] : keys_) {
+        if (down) en.input().KeyDown(key);
+        else en.input().KeyUp(key);
+      }
+      keys_.clear();
+    };
+    e.SetHooks(hooks);
+    BindFighterInputs(e.input());
+    p1 = BuildFighterRig(e, "Player1", 1, tuning, MakeUi("P1", ui1));
+    p2 = BuildFighterRig(e, "Player2", 2, tuning, MakeUi("P2", ui2));
+    Frames(1);  // start-up
+  }
+
+  FighterUi MakeUi(const std::string& prefix, FighterCoolUi& out) {
+    auto img = [&](const std::string& n) {
+      eng::Node* node = e.CreateNode(prefix + n);
+      return node->Add<eng::Image>([](eng::Image& i) { i.fillMethod = eng::Image::Fill::Radial; });
+    };
+    auto txt = [&](const std::string& n) {
+      eng::Node* node = e.CreateNode(prefix + n);
+      node->SetActive(false);
+      return node->Add<eng::Text>();
+    };
+    out = {img("GrabCool"), img("FlashCool"), txt("GrabCoolText"), txt("FlashCoolText")};
+    out.grabTimer->SetFill(0);
+    out.flashTimer->SetFill(0);
+    return {out.grabTimer, out.flashTimer, out.grabText, out.flashText};
+  }
+
+  // Key events reach the input at the start of the next frame, as from the window.
+  void Key(const std::string& key, bool down) { keys_.push_back({key, down}); }
+  std::vector<std::pair<std::string, bool>> keys_;
+
+  // Initiates both and waits until both are Idle and their shields are over.
+  void StartMatch(SkinList s1 = SkinList::Basic, SkinList s2 = SkinList::Basic) {
+    p1->Initiate(SkinTemplate(s1));
+    p2->Initiate(SkinTemplate(s2));
+    Seconds(tuning.InvincibleTime + 0.1f);
+    ASSERT_EQ(p1->PlayerState, ZorboState::Idle);
+    ASSERT_EQ(p2->PlayerState, ZorboState::Idle);
   }
 
   // Holds the hook's target: places `target`'s holder d units along the
