@@ -11,6 +11,7 @@
 #include "app/script.h"
 #include "engine/audio.h"
 #include "engine/engine.h"
+#include "engine/picture_loader.h"
 #include "engine/trace.h"
 #include "engine/window.h"
 #include "fighters/ai_controller.h"
@@ -241,15 +242,18 @@ int RunZorbo(int argc, char** argv) {
   auto engine = std::make_unique<eng::Engine>(
       eng::EngineOptions{opts.headless, opts.fps, opts.seed});
 
+  if (!engine->LoadSceneNow(opts.scene)) return Fail(2, "cannot load scene " + opts.scene);
+
   std::unique_ptr<eng::Window> window;
   if (!opts.headless || !opts.screenshots.empty()) {
+    // The first frame's pictures decode on worker threads while the window
+    // and its renderer come up.
+    eng::pictures::Prefetch(eng::pictures::ToDraw(*engine));
     eng::Window::Options wo;
     wo.visible = !opts.headless;
     window = eng::Window::Create(wo, &err);
     if (!window) return Fail(1, "cannot open a window: " + err);
   }
-
-  if (!engine->LoadSceneNow(opts.scene)) return Fail(2, "cannot load scene " + opts.scene);
 
   ScriptPlayer player(script);
   std::string scriptError;

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <string>
 
 #include "engine/audio.h"
 #include "engine/engine.h"
@@ -22,6 +24,22 @@
 namespace eng {
 
 namespace {
+
+// A desktop with no GPU device node: whatever GL there is runs on the CPU.
+bool NoGpu(const char* driver) {
+#if defined(__linux__) && !defined(__ANDROID__)
+  if (!driver || (std::strcmp(driver, "x11") != 0 && std::strcmp(driver, "wayland") != 0)) return false;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ec)) {
+    std::string name = entry.path().filename().string();
+    if (name.rfind("card", 0) == 0 || name.rfind("renderD", 0) == 0) return false;
+  }
+  return true;
+#else
+  (void)driver;
+  return false;
+#endif
+}
 
 class SdlWindow : public Window {
  public:
@@ -63,11 +81,15 @@ class SdlWindow : public Window {
 
     uint32_t flags = SDL_RENDERER_TARGETTEXTURE | (o.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
     // With no display (the offscreen driver) a GPU renderer would go through
-    // EGL for nothing: draw in software there.
+    // EGL for nothing, and with no GPU the system's GL would draw on the CPU
+    // behind a shader compiler that costs a tenth of a second and tens of MiB
+    // to start: draw with our blitter into the window's own surface there.
+    // SDL_RENDER_DRIVER and SDL_FRAMEBUFFER_ACCELERATION still have the last word.
     const char* driver = SDL_GetCurrentVideoDriver();
     bool noDisplay = driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
-    if (noDisplay) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");  // nor for the window surface
-    if (!o.software && !noDisplay) ren_ = SDL_CreateRenderer(win_, -1, flags | SDL_RENDERER_ACCELERATED);
+    bool cpuOnly = noDisplay || NoGpu(driver);
+    if (cpuOnly) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");  // nor for the window surface
+    if (!o.software && !cpuOnly) ren_ = SDL_CreateRenderer(win_, -1, flags | SDL_RENDERER_ACCELERATED);
     if (!ren_) ren_ = SDL_CreateRenderer(win_, -1, flags | SDL_RENDERER_SOFTWARE);
     if (!ren_) return Fail(error, std::string("cannot make a renderer: ") + SDL_GetError());
     SDL_RendererInfo info;

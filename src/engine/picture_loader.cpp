@@ -1,0 +1,131 @@
+#include "engine/picture_loader.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <set>
+#include <thread>
+
+#include "engine/engine.h"
+#include "engine/render.h"
+#include "engine/render_sdl.h"
+#include "engine/ui.h"
+
+namespace eng::pictures {
+
+namespace {
+
+struct Job {
+  SDL_Surface* surface = nullptr;
+  bool done = false;
+};
+
+struct Loader {
+  std::mutex mu;
+  std::condition_variable cv;
+  std::map<std::string, Job> jobs;
+  std::vector<std::string> queue;  // next to decode at the back
+  std::vector<std::thread> workers;
+};
+
+Loader& L() {
+  static Loader l;
+  return l;
+}
+
+void Work() {
+  Loader& l = L();
+  for (;;) {
+    std::string path;
+    {
+      std::lock_guard<std::mutex> lock(l.mu);
+      if (l.queue.empty()) return;
+      path = std::move(l.queue.back());
+      l.queue.pop_back();
+    }
+    SDL_Surface* s = IMG_Load(AssetPath(path).c_str());
+    {
+      std::lock_guard<std::mutex> lock(l.mu);
+      Job& j = l.jobs[path];
+      j.surface = s;
+      j.done = true;
+    }
+    l.cv.notify_all();
+  }
+}
+
+const std::string* SpriteOf(const Component& c) {
+  if (auto* s = dynamic_cast<const SpriteRenderer*>(&c)) return s->visible ? &s->sprite.path : nullptr;
+  if (auto* b = dynamic_cast<const Button*>(&c)) return &b->sprite.path;
+  if (auto* i = dynamic_cast<const Image*>(&c)) return &i->sprite.path;
+  if (auto* p = dynamic_cast<const Panel*>(&c)) return &p->sprite.path;
+  return nullptr;
+}
+
+}  // namespace
+
+std::vector<std::string> ToDraw(const Engine& e) {
+  std::set<std::string> seen;
+  for (const auto& n : e.Nodes()) {
+    if (n->IsDestroyed() || !n->ActiveInHierarchy()) continue;
+    for (const auto& c : n->Components())
+      if (const std::string* p = c->Enabled() ? SpriteOf(*c) : nullptr; p && !p->empty()) seen.insert(*p);
+  }
+  return {seen.begin(), seen.end()};
+}
+
+void Prefetch(const std::vector<std::string>& paths) {
+  Loader& l = L();
+  IMG_Init(IMG_INIT_PNG);  // once, here: the workers must not race to do it
+  std::vector<std::pair<uintmax_t, std::string>> sized;
+  {
+    std::lock_guard<std::mutex> lock(l.mu);
+    for (const std::string& p : paths) {
+      if (l.jobs.count(p)) continue;
+      l.jobs[p];
+      std::error_code ec;
+      uintmax_t bytes = std::filesystem::file_size(AssetPath(p), ec);
+      sized.push_back({ec ? 0 : bytes, p});
+    }
+    // The biggest files first (taken from the back), so the longest decode
+    // does not start last.
+    std::sort(sized.begin(), sized.end());
+    for (auto& [bytes, p] : sized) l.queue.push_back(p);
+  }
+  unsigned n = std::min<unsigned>(unsigned(sized.size()), std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+  for (unsigned i = 0; i < n; ++i) l.workers.emplace_back(Work);
+}
+
+SDL_Surface* Take(const std::string& path, bool* prefetched) {
+  Loader& l = L();
+  std::unique_lock<std::mutex> lock(l.mu);
+  auto it = l.jobs.find(path);
+  *prefetched = it != l.jobs.end();
+  if (!*prefetched) return nullptr;
+  l.cv.wait(lock, [&] { return it->second.done; });
+  SDL_Surface* s = it->second.surface;
+  l.jobs.erase(it);
+  return s;
+}
+
+void Drop() {
+  Loader& l = L();
+  std::vector<std::thread> workers;
+  {
+    std::lock_guard<std::mutex> lock(l.mu);
+    l.queue.clear();
+    workers.swap(l.workers);
+  }
+  for (auto& t : workers) t.join();
+  std::lock_guard<std::mutex> lock(l.mu);
+  for (auto& [p, j] : l.jobs)
+    if (j.surface) SDL_FreeSurface(j.surface);
+  l.jobs.clear();
+}
+
+}  // namespace eng::pictures
