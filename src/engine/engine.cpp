@@ -446,6 +446,7 @@ void Engine::RunFrame(double realDelta) {
   // 1. events
   input_->BeginFrame();
   if (hooks_.pollEvents) hooks_.pollEvents(*this);
+  ui_->DeliverBack();
 
   // 2. starts
   RunStarts();

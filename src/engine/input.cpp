@@ -26,6 +26,8 @@ void Input::KeyUp(const std::string& key) {
   if (held_.erase(key)) up_.insert(key);
 }
 
+bool Input::TakeKeyDown(const std::string& key) { return down_.erase(key) > 0; }
+
 bool Input::GetKey(const std::string& key) const { return held_.count(key) > 0; }
 bool Input::GetKeyDown(const std::string& key) const { return down_.count(key) > 0; }
 bool Input::GetKeyUp(const std::string& key) const { return up_.count(key) > 0; }

@@ -22,6 +22,9 @@ class Input {
   bool GetKey(const std::string& key) const;       // held
   bool GetKeyDown(const std::string& key) const;   // went down this frame
   bool GetKeyUp(const std::string& key) const;     // went up this frame
+  // Uses up this frame's press: true when the key went down this frame, and
+  // from then on GetKeyDown reports it no more (the key stays held).
+  bool TakeKeyDown(const std::string& key);
 
   // Gamepads by index: axis value -1..1 and buttons.
   void SetPadAxis(int pad, int axis, float value);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/engine.h"
+#include "engine/input.h"
 #include "engine/trace.h"
 
 namespace eng {
@@ -180,6 +181,21 @@ bool UiSystem::PointerUpOn(int id) {
   if (it == pointers_.end()) return false;
   PointerUp(id, it->second.pos);
   return true;
+}
+
+void UiSystem::DeliverBack() {
+  if (!engine_.input().GetKeyDown("Escape")) return;
+  std::vector<Node*> order = WidgetNodesInDrawOrder();
+  for (auto it = order.rbegin(); it != order.rend(); ++it) {
+    for (auto& c : (*it)->Components()) {
+      auto* w = dynamic_cast<Widget*>(c.get());
+      if (!w || !w->Enabled() || !w->onBack) continue;
+      engine_.input().TakeKeyDown("Escape");
+      auto f = w->onBack;  // the handler may destroy its widget
+      f();
+      return;
+    }
+  }
 }
 
 void UiSystem::ReleaseAll() {

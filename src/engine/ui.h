@@ -21,6 +21,10 @@ class Widget : public Component {
   int order = 0;        // among siblings; children draw after their parent
   // A widget that swallows pointers: the hit search stops at it (full-screen cards).
   bool blocksPointers = false;
+  // The back key (Escape; the phone's back key arrives as Escape) goes to the
+  // topmost active widget that has this handler and to nothing else that
+  // frame: a card over the game answers it, the screen below never sees it.
+  std::function<void()> onBack;
   // Is a canvas point inside the rectangle (taking the node's transform)?
   bool Contains(Vec2 canvasPoint) const;
 };
@@ -96,6 +100,9 @@ class UiSystem {
   bool PointerDownOn(int id, const std::string& buttonName, std::string* coveredBy = nullptr);
   // Lifts the pointer where it went down, as a finger would.
   bool PointerUpOn(int id);
+  // Step 1 of the frame, after the events: hands a back-key press to the
+  // topmost widget with onBack, if any, using the press up.
+  void DeliverBack();
   // Every pointer lifts without clicking (focus lost, scene change).
   void ReleaseAll();
   // The topmost active button under the point, if any. Topmost = drawn last; an

@@ -155,6 +155,8 @@ void ShowCard(Kind k, std::shared_ptr<InterstitialAd::State> object) {
     p.color = eng::Color::FromBytes(12, 14, 22, 246);
     p.order = kCardOrder;
     p.blocksPointers = true;  // nothing under the card can be touched
+    // Back acts on the card as its one button does, never on the game below.
+    p.onBack = [] { CardButtonPressed(); };
   });
   e->KeepAcrossScenes(root);
 

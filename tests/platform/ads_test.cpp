@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "engine/input.h"
 #include "engine/trace.h"
 #include "engine/ui.h"
 
@@ -200,6 +201,59 @@ TEST_F(PlatformAds, RewardedCardPaysOnlyWhenWatchedToTheEnd) {
       EXPECT_EQ(skipped_, std::vector<std::string>{"house/default"});
       EXPECT_TRUE(completed_.empty());
     }
+  }
+}
+
+// What the screen under the card would do with the back key.
+class BackListener : public eng::Component {
+ public:
+  int heard = 0;
+  void Update() override { heard += engine().input().GetKeyDown("Escape"); }
+};
+
+TEST_F(PlatformAds, BackActsOnTheCardNeverOnTheGameBelow) {
+  struct Case {
+    bool rewarded;
+    int framesBeforeBack;
+    const char* outcome;
+  };
+  const std::vector<Case> cases = {
+      {false, 0, "interstitial closed"},
+      {true, 2 * kSecond, "rewarded skipped"},
+      {true, 5 * kSecond, "rewarded completed"},
+  };
+  bool back = false;
+  e_.SetHooks({[&](eng::Engine& e) {
+                 if (back) e.input().KeyDown("Escape");
+               },
+               {}});
+  auto pressBack = [&] {
+    back = true;
+    Frames(1);
+    back = false;
+    e_.input().KeyUp("Escape");
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.outcome);
+    completed_.clear();
+    skipped_.clear();
+    auto* game = e_.CreateNode("Screen")->Add<BackListener>();
+    (c.rewarded ? plat::AdService::LoadRewarded : plat::AdService::LoadInterstitial)();
+    Frames(kSecond);
+    eng::Trace::Captured().clear();
+    (c.rewarded ? plat::AdService::ShowRewarded : plat::AdService::ShowInterstitial)();
+    ASSERT_TRUE(plat::AdService::IsShowing());
+    Frames(c.framesBeforeBack);
+    pressBack();
+    EXPECT_FALSE(plat::AdService::IsShowing());
+    EXPECT_EQ(AdEvents().back(), c.outcome);
+    EXPECT_EQ(completed_.size(), std::string(c.outcome) == "rewarded completed" ? 1u : 0u);
+    EXPECT_EQ(skipped_.size(), std::string(c.outcome) == "rewarded skipped" ? 1u : 0u);
+    EXPECT_EQ(game->heard, 0);
+    // With the card gone, the next back is the game's again.
+    pressBack();
+    EXPECT_EQ(game->heard, 1);
+    e_.Destroy(game->node());
   }
 }
 
