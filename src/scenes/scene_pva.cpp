@@ -9,6 +9,7 @@
 #include "engine/animation.h"
 #include "engine/engine.h"
 #include "engine/ui.h"
+#include "fighters/ai_controller.h"
 #include "fighters/player_controller.h"
 #include "matches/pva_game_controller.h"
 #include "profile/game_manager.h"
@@ -154,9 +155,10 @@ void BuildPva(eng::Engine& e) {
   FighterTuning tuning;
   PlayerController* human = BuildFighterRig(e, "Player", 2, tuning, buttons.ui);
   arena::WireFighterButtons(buttons, human);
-  BuildLookAheadZones(e, human->node(), tuning);
-  FighterRig computer = BuildRobotRig(e, "Computer", 0, tuning);
-  computer.pivot->SetTag("Computer");
+  AddPredictableZones(human, BuildLookAheadZones(e, human->node(), tuning));
+  FighterRig computerRig = BuildRobotRig(e, "Computer", 0, tuning);
+  computerRig.pivot->SetTag("Computer");
+  AiController* computer = AddComputerFighter(computerRig, tuning, human);
   // After the rig: the one player's keys replace the two players' own.
   arena::BindFighterKeys(e.input(), true);
 
@@ -178,6 +180,7 @@ void BuildPva(eng::Engine& e) {
     c.RateUsUI = rateUi;
     c.Btns = btns;
     c.player = human;
+    c.com = computer;
     c.PVAGameTime = kPvaGameTime;
     c.PlayerScoreText = hud.score;
     c.TimerText = hud.clock;
