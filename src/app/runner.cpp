@@ -248,9 +248,9 @@ int RunZorbo(int argc, char** argv) {
   if (!opts.headless || !opts.screenshots.empty()) {
     // The first frame's pictures decode on worker threads while the window
     // and its renderer come up.
-    eng::pictures::Prefetch(eng::pictures::ToDraw(*engine));
     eng::Window::Options wo;
     wo.visible = !opts.headless;
+    eng::pictures::Prefetch(eng::pictures::ToDraw(*engine), eng::Window::DrawsWithBlitter(wo));
     window = eng::Window::Create(wo, &err);
     if (!window) return Fail(1, "cannot open a window: " + err);
   }

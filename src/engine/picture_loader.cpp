@@ -21,7 +21,7 @@ namespace eng::pictures {
 namespace {
 
 struct Job {
-  SDL_Surface* surface = nullptr;
+  Decoded result;
   bool done = false;
 };
 
@@ -31,6 +31,7 @@ struct Loader {
   std::map<std::string, Job> jobs;
   std::vector<std::string> queue;  // next to decode at the back
   std::vector<std::thread> workers;
+  bool forBlitter = false;
 };
 
 Loader& L() {
@@ -42,17 +43,25 @@ void Work() {
   Loader& l = L();
   for (;;) {
     std::string path;
+    bool forBlitter = false;
     {
       std::lock_guard<std::mutex> lock(l.mu);
       if (l.queue.empty()) return;
       path = std::move(l.queue.back());
       l.queue.pop_back();
+      forBlitter = l.forBlitter;
     }
-    SDL_Surface* s = IMG_Load(AssetPath(path).c_str());
+    Decoded d;
+    d.surface = IMG_Load(AssetPath(path).c_str());
+    if (forBlitter && d.surface) {
+      d.pixels = soft::Picture::FromSurface(d.surface);
+      SDL_FreeSurface(d.surface);
+      d.surface = nullptr;
+    }
     {
       std::lock_guard<std::mutex> lock(l.mu);
       Job& j = l.jobs[path];
-      j.surface = s;
+      j.result = std::move(d);
       j.done = true;
     }
     l.cv.notify_all();
@@ -79,12 +88,13 @@ std::vector<std::string> ToDraw(const Engine& e) {
   return {seen.begin(), seen.end()};
 }
 
-void Prefetch(const std::vector<std::string>& paths) {
+void Prefetch(const std::vector<std::string>& paths, bool forBlitter) {
   Loader& l = L();
   IMG_Init(IMG_INIT_PNG);  // once, here: the workers must not race to do it
   std::vector<std::pair<uintmax_t, std::string>> sized;
   {
     std::lock_guard<std::mutex> lock(l.mu);
+    l.forBlitter = forBlitter;
     for (const std::string& p : paths) {
       if (l.jobs.count(p)) continue;
       l.jobs[p];
@@ -101,16 +111,16 @@ void Prefetch(const std::vector<std::string>& paths) {
   for (unsigned i = 0; i < n; ++i) l.workers.emplace_back(Work);
 }
 
-SDL_Surface* Take(const std::string& path, bool* prefetched) {
+Decoded Take(const std::string& path, bool* prefetched) {
   Loader& l = L();
   std::unique_lock<std::mutex> lock(l.mu);
   auto it = l.jobs.find(path);
   *prefetched = it != l.jobs.end();
-  if (!*prefetched) return nullptr;
+  if (!*prefetched) return {};
   l.cv.wait(lock, [&] { return it->second.done; });
-  SDL_Surface* s = it->second.surface;
+  Decoded d = std::move(it->second.result);
   l.jobs.erase(it);
-  return s;
+  return d;
 }
 
 void Drop() {
@@ -124,7 +134,7 @@ void Drop() {
   for (auto& t : workers) t.join();
   std::lock_guard<std::mutex> lock(l.mu);
   for (auto& [p, j] : l.jobs)
-    if (j.surface) SDL_FreeSurface(j.surface);
+    if (j.result.surface) SDL_FreeSurface(j.result.surface);
   l.jobs.clear();
 }
 

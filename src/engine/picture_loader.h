@@ -2,8 +2,11 @@
 // Pictures decoded ahead on worker threads: what the first frame shows is
 // read and decoded while the window and its renderer come up, and the
 // texture cache takes each one at first use.
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "engine/soft_blit.h"
 
 struct SDL_Surface;
 
@@ -15,12 +18,17 @@ namespace pictures {
 // The asset paths of the pictures the next drawn frame shows: sprites of the
 // active drawables and widgets.
 std::vector<std::string> ToDraw(const Engine& e);
-// Starts decoding those asset paths in the background.
-void Prefetch(const std::vector<std::string>& paths);
+// Starts decoding those asset paths in the background; forBlitter: into our
+// blitter's pixels (the window draws with it), else into surfaces.
+void Prefetch(const std::vector<std::string>& paths, bool forBlitter);
+// A decoded picture: one of the two is set, or neither when it did not decode.
+struct Decoded {
+  SDL_Surface* surface = nullptr;  // the caller's to free
+  std::unique_ptr<soft::Picture> pixels;
+};
 // The decoded picture of a prefetched path, now the caller's (waits for its
-// decode); nullptr when the path was not prefetched or did not decode.
-// *prefetched says whether it was.
-SDL_Surface* Take(const std::string& path, bool* prefetched);
+// decode); *prefetched says whether the path was prefetched.
+Decoded Take(const std::string& path, bool* prefetched);
 // Waits for the workers and frees what nobody took.
 void Drop();
 }  // namespace pictures

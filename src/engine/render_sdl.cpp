@@ -225,8 +225,17 @@ const LoadedImage* TextureCache::Get(const std::string& path) {
   std::string full = AssetPath(path);
   std::unique_ptr<LoadedImage> entry;
   bool prefetched = false;
-  SDL_Surface* early = pictures::Take(path, &prefetched);
-  if (SDL_Surface* s = prefetched ? early : IMG_Load(full.c_str())) {
+  pictures::Decoded early = pictures::Take(path, &prefetched);
+  if (early.pixels && !direct_) {  // decoded for the other kind of drawing
+    early.pixels.reset();
+    prefetched = false;
+  }
+  if (early.pixels) {
+    entry = std::make_unique<LoadedImage>();
+    entry->width = early.pixels->Width();
+    entry->height = early.pixels->Height();
+    entry->pixels = std::move(early.pixels);
+  } else if (SDL_Surface* s = prefetched ? early.surface : IMG_Load(full.c_str())) {
     entry = std::make_unique<LoadedImage>(Make(s));
     SDL_FreeSurface(s);
     if (!entry->texture && !entry->pixels) {

@@ -18,6 +18,9 @@ class Window {
   };
   // nullptr with a message when no window can be made.
   static std::unique_ptr<Window> Create(const Options& o, std::string* error);
+  // Whether a window made with those options will draw with our blitter
+  // (hidden, software, or no GPU); SDL's video must be up.
+  static bool DrawsWithBlitter(const Options& o);
   virtual ~Window() = default;
   // Platform events into the engine's input and UI (step 1 of the frame).
   virtual void PumpEvents(Engine& e) = 0;

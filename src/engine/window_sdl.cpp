@@ -41,6 +41,13 @@ bool NoGpu(const char* driver) {
 #endif
 }
 
+// No display (the offscreen driver) or no GPU.
+bool CpuOnly() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  bool noDisplay = driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+  return noDisplay || NoGpu(driver);
+}
+
 class SdlWindow : public Window {
  public:
   ~SdlWindow() override {
@@ -85,9 +92,7 @@ class SdlWindow : public Window {
     // behind a shader compiler that costs a tenth of a second and tens of MiB
     // to start: draw with our blitter into the window's own surface there.
     // SDL_RENDER_DRIVER and SDL_FRAMEBUFFER_ACCELERATION still have the last word.
-    const char* driver = SDL_GetCurrentVideoDriver();
-    bool noDisplay = driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
-    bool cpuOnly = noDisplay || NoGpu(driver);
+    bool cpuOnly = CpuOnly();
     if (cpuOnly) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");  // nor for the window surface
     if (!o.software && !cpuOnly) ren_ = SDL_CreateRenderer(win_, -1, flags | SDL_RENDERER_ACCELERATED);
     if (!ren_) ren_ = SDL_CreateRenderer(win_, -1, flags | SDL_RENDERER_SOFTWARE);
@@ -242,6 +247,14 @@ class SdlWindow : public Window {
 };
 
 }  // namespace
+
+bool Window::DrawsWithBlitter(const Options& o) {
+  // An explicit render driver may pick GL after all: the pictures then go
+  // through surfaces (the renderer decodes again what it cannot use).
+  const char* hint = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+  if (hint && *hint && std::strcmp(hint, "software") != 0) return !o.visible;
+  return !o.visible || o.software || CpuOnly();
+}
 
 std::unique_ptr<Window> Window::Create(const Options& o, std::string* error) {
   auto w = std::make_unique<SdlWindow>();
