@@ -218,14 +218,6 @@ int RunZorbo(int argc, char** argv) {
     setenv("SDL_AUDIODRIVER", "dummy", 0);
   }
   SdlSession sdl;
-  Uint32 sdlFlags = SDL_INIT_VIDEO | SDL_INIT_EVENTS | (opts.headless ? 0 : SDL_INIT_GAMECONTROLLER);
-  if (SDL_Init(sdlFlags) != 0) {
-    bool needVideo = !opts.headless || !opts.screenshots.empty();
-    if (needVideo) return Fail(1, std::string("cannot start SDL: ") + SDL_GetError());
-  } else {
-    sdl.up = true;
-  }
-  eng::audio::Open();
 
   if (!SetUpPlatform(opts, &err)) return Fail(2, err);
   if (opts.computerSkill >= 0) AiController::HoldDifficulty(opts.computerSkill);
@@ -244,13 +236,23 @@ int RunZorbo(int argc, char** argv) {
 
   if (!engine->LoadSceneNow(opts.scene)) return Fail(2, "cannot load scene " + opts.scene);
 
+  // The first frame's pictures decode on worker threads while SDL, the
+  // window and its renderer come up.
+  bool drawing = !opts.headless || !opts.screenshots.empty();
+  if (drawing) eng::pictures::Prefetch(eng::pictures::ToDraw(*engine));
+  Uint32 sdlFlags = SDL_INIT_VIDEO | SDL_INIT_EVENTS | (opts.headless ? 0 : SDL_INIT_GAMECONTROLLER);
+  if (SDL_Init(sdlFlags) != 0) {
+    if (drawing) return Fail(1, std::string("cannot start SDL: ") + SDL_GetError());
+  } else {
+    sdl.up = true;
+  }
+  eng::audio::Open();
+
   std::unique_ptr<eng::Window> window;
-  if (!opts.headless || !opts.screenshots.empty()) {
-    // The first frame's pictures decode on worker threads while the window
-    // and its renderer come up.
+  if (drawing) {
     eng::Window::Options wo;
     wo.visible = !opts.headless;
-    eng::pictures::Prefetch(eng::pictures::ToDraw(*engine), eng::Window::DrawsWithBlitter(wo));
+    eng::pictures::SetForBlitter(eng::Window::DrawsWithBlitter(wo));
     window = eng::Window::Create(wo, &err);
     if (!window) return Fail(1, "cannot open a window: " + err);
   }

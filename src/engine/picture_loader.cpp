@@ -43,16 +43,19 @@ void Work() {
   Loader& l = L();
   for (;;) {
     std::string path;
-    bool forBlitter = false;
     {
       std::lock_guard<std::mutex> lock(l.mu);
       if (l.queue.empty()) return;
       path = std::move(l.queue.back());
       l.queue.pop_back();
-      forBlitter = l.forBlitter;
     }
     Decoded d;
     d.surface = IMG_Load(AssetPath(path).c_str());
+    bool forBlitter = false;
+    {
+      std::lock_guard<std::mutex> lock(l.mu);
+      forBlitter = l.forBlitter;
+    }
     if (forBlitter && d.surface) {
       d.pixels = soft::Picture::FromSurface(d.surface);
       SDL_FreeSurface(d.surface);
@@ -88,13 +91,17 @@ std::vector<std::string> ToDraw(const Engine& e) {
   return {seen.begin(), seen.end()};
 }
 
-void Prefetch(const std::vector<std::string>& paths, bool forBlitter) {
+void SetForBlitter(bool forBlitter) {
+  std::lock_guard<std::mutex> lock(L().mu);
+  L().forBlitter = forBlitter;
+}
+
+void Prefetch(const std::vector<std::string>& paths) {
   Loader& l = L();
   IMG_Init(IMG_INIT_PNG);  // once, here: the workers must not race to do it
   std::vector<std::pair<uintmax_t, std::string>> sized;
   {
     std::lock_guard<std::mutex> lock(l.mu);
-    l.forBlitter = forBlitter;
     for (const std::string& p : paths) {
       if (l.jobs.count(p)) continue;
       l.jobs[p];

@@ -18,9 +18,11 @@ namespace pictures {
 // The asset paths of the pictures the next drawn frame shows: sprites of the
 // active drawables and widgets.
 std::vector<std::string> ToDraw(const Engine& e);
-// Starts decoding those asset paths in the background; forBlitter: into our
-// blitter's pixels (the window draws with it), else into surfaces.
-void Prefetch(const std::vector<std::string>& paths, bool forBlitter);
+// Starts decoding those asset paths in the background, into surfaces.
+void Prefetch(const std::vector<std::string>& paths);
+// From now on decoded pictures are also turned into our blitter's pixels (the
+// window draws with it); those decoded before stay surfaces.
+void SetForBlitter(bool forBlitter);
 // A decoded picture: one of the two is set, or neither when it did not decode.
 struct Decoded {
   SDL_Surface* surface = nullptr;  // the caller's to free
