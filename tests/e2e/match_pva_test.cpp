@@ -1,7 +1,8 @@
 // The real binary, headless under the offscreen video driver: from the title
 // into the single-player arena, a whole match played by a script (touch and
 // keys), the result card, the interstitial, the continue through a rewarded
-// ad, the second result, restart.
+// ad, the second result, restart; and a new best of 10 or more, after which
+// restart brings the rate prompt.
 //
 // The result's frame depends on the catches, so each script is grown in
 // steps: a run with what is known so far shows (in its trace) the frame of the
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <map>
 #include <sstream>
 #include <string>
@@ -164,6 +166,8 @@ TEST(MatchPvaE2E, MatchResultContinueSecondResultRestart) {
   // Catches, a buff and a minion taken by the player.
   const auto scores = Values(t, "msg", "arg", "name", "GetScore");
   EXPECT_GE(CountOf(scores, "2"), 1);
+  EXPECT_GE(CountOf(scores, "0"), 1);
+  EXPECT_FALSE(Values(t, "state", "state", "obj", "Computer").empty());
   EXPECT_GE(Values(t, "msg", "arg", "name", "GetGold").size(), 1u);
   EXPECT_GE(Values(t, "msg", "arg", "name", "GetMinion").size(), 1u);
   EXPECT_FALSE(Values(t, "state", "state", "obj", "Player").empty());
@@ -204,4 +208,123 @@ TEST(MatchPvaE2E, MatchResultContinueSecondResultRestart) {
   EXPECT_EQ(CountOf(Values(t, "ad", "action", "kind", "rewarded"), "completed"), 1);
   EXPECT_EQ(CountOf(Values(t, "log", "text"), "Rewarded ad has completed. The user should be rewarded now."), 1);
   EXPECT_EQ(Values(t, "timescale", "value").back(), "1");
+}
+
+namespace {
+
+// One run of a script on an empty profile of its own: its trace.
+std::vector<std::string> TryScript(const std::string& script, long frames, const std::string& flags) {
+  TempDir dir{"zorbo_e2e_pva_try"};
+  std::ofstream(dir / "play.txt") << script;
+  RunZorbo("--headless --scene Main --seed 7 --ads house --frames " + std::to_string(frames) + " --input " +
+           (dir / "play.txt") + " --trace " + (dir / "trace.jsonl") + " --data-dir " + (dir / "data") +
+           " --lang English " + flags);
+  return ReadLines(dir / "trace.jsonl");
+}
+
+// Presses the hook at frames where it catches the computer. The aim swings by
+// itself, so only some presses catch; every sixth frame of one whole swing
+// (1.2 s) is tried at once, each in a run of its own, then the frames between
+// them, and the first that catches is kept.
+struct Aimer {
+  std::string flags;
+  std::string script = kIntoTheArena;
+  long from = 150;  // the player is ready from here on
+
+  // False when the match ended before a catch was found.
+  bool NextCatch() {
+    for (int round = 0; round < 20; ++round) {
+      std::vector<long> tries;
+      for (long c = from + (round % 2) * 3; c < from + 72; c += 6) tries.push_back(c);
+      std::vector<std::future<std::vector<std::string>>> runs;
+      for (long c : tries)
+        runs.push_back(std::async(std::launch::async, TryScript,
+                                  script + std::to_string(c) + " click Grab\n", c + 330, flags));
+      for (size_t i = 0; i < tries.size(); ++i) {
+        const std::vector<std::string> t = runs[i].get();
+        const long c = tries[i];
+        const long end = FrameOf(t, "sfx", "id", "GameOver");
+        if (end >= 0 && end <= c) return false;
+        long caught = -1;
+        for (const auto& l : t)
+          if (Field(l, "ev") == "msg" && Field(l, "name") == "GetScore" && Field(l, "arg") == "2" &&
+              std::stol(Field(l, "f")) > c && std::stol(Field(l, "f")) <= c + 150) {
+            caught = std::stol(Field(l, "f"));
+            break;
+          }
+        if (caught < 0) continue;
+        for (size_t k = i + 1; k < tries.size(); ++k) runs[k].wait();
+        script += std::to_string(c) + " click Grab\n";
+        // The next try once the computer is back and its shield is gone.
+        from = caught + 60;
+        for (const auto& l : t)
+          if (Field(l, "ev") == "state" && Field(l, "obj") == "Computer" && Field(l, "state") == "Idle" &&
+              std::stol(Field(l, "f")) > caught) {
+            from = std::stol(Field(l, "f")) + 95;
+            break;
+          }
+        return true;
+      }
+      if (round % 2 == 1) from += 72;
+    }
+    return false;
+  }
+};
+
+// A match with a new best of 10 or more against the computer held at skill 0,
+// then the rate prompt.
+struct RateRun {
+  Game g;
+  long f1 = -1;
+  RateRun(const std::string& lang, const std::string& script) {
+    g.lang = lang;
+    g.extra = "--computer-skill 0";
+    g.Run(script, 30000);
+    f1 = g.Frozen(0);
+    if (g.rc != 0 || f1 < 0) return;
+    auto at = [&](long d) { return std::to_string(f1 + d); };
+    // Restart: the prompt. No: restart asks again. Yes: the store page, and restart reloads at once.
+    const std::string rest = at(20) + " click AdClose\n" + at(60) + " click Restart\n" + at(90) +
+                             " click RateNo\n" + at(100) + " click Restart\n" + at(130) + " click RateYes\n" +
+                             at(160) + " click Restart\n";
+    g.Run(script + rest, f1 + 200, {{70, "ready"}, {1200, "match"}, {f1 + 50, "result"}, {f1 + 80, "rate"}});
+  }
+  int LastScore() const {
+    const auto s = Values(g.trace, "text", "value", "node", "ResultScoreText");
+    return s.empty() ? 0 : std::stoi(s.back());
+  }
+};
+
+}  // namespace
+
+TEST(MatchPvaE2E, NewBestOfTenBringsTheRatePromptInBothLanguages) {
+  Aimer aim;
+  aim.flags = "--computer-skill 0";
+  for (int k = 0; k < 10; ++k) ASSERT_TRUE(aim.NextCatch()) << "catch " << k + 1;
+  std::map<std::string, std::map<std::string, std::vector<float>>> shots;
+  for (const char* lang : {"Korean", "English"}) {
+    SCOPED_TRACE(lang);
+    RateRun r(lang, aim.script);
+    ASSERT_EQ(r.g.rc, 0);
+    ASSERT_GT(r.f1, 0);
+    const auto& t = r.g.trace;
+    EXPECT_GE(r.LastScore(), 10);
+    // The script's presses of RateNo and RateYes only work while the prompt shows.
+    EXPECT_EQ(CountOf(Values(t, "log", "text"), "open address https://example.com/zorbo"), 1);
+    EXPECT_EQ(r.g.SavedPlain("AlreadyRate"), "True");
+    EXPECT_EQ(Values(t, "scene", "name"), (std::vector<std::string>{"Main", "PlayerVsComputer", "PlayerVsComputer"}));
+    EXPECT_EQ(r.g.SavedInt("HighScore_v1"), r.LastScore());
+    for (const auto& [name, grid] : r.g.shots) {
+      SCOPED_TRACE(name);
+      ASSERT_FALSE(grid.empty());
+      EXPECT_GT(test_support::GreySpread(grid), 8.0);
+    }
+    for (auto a = r.g.shots.begin(); a != r.g.shots.end(); ++a)
+      for (auto b = std::next(a); b != r.g.shots.end(); ++b)
+        EXPECT_GT(test_support::GreyMeanDiff(a->second, b->second), 1.0) << a->first << " vs " << b->first;
+    shots[lang] = r.g.shots;
+  }
+  // The words differ between the languages.
+  for (const char* name : {"ready", "result", "rate"})
+    EXPECT_GT(test_support::GreyMeanDiff(shots["Korean"][name], shots["English"][name]), 0.05) << name;
 }
