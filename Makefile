@@ -5,7 +5,7 @@ PREFIX ?= /usr/local
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: run test deps configure build install deb clean
+.PHONY: run test deps configure build install deb clean web web-run web-test
 
 deps:
 	@bash scripts/install-deps.sh
@@ -30,3 +30,16 @@ deb: build
 
 clean:
 	rm -rf $(BUILD)
+
+# The browser build (see README, "Play in a browser").
+WEB_BUILD ?= build-web
+WEB_JOBS ?= 4
+
+web:
+	@JOBS=$(WEB_JOBS) bash scripts/web-build.sh $(WEB_BUILD)
+
+web-run: web
+	node web/serve.mjs $(WEB_BUILD)/site $(if $(PORT),--port $(PORT))
+
+web-test: web build
+	@bash scripts/web-test.sh $(WEB_BUILD) $(BUILD)

@@ -11,6 +11,7 @@
 #include "app/script.h"
 #include "engine/audio.h"
 #include "engine/engine.h"
+#include "engine/main_loop.h"
 #include "engine/picture_loader.h"
 #include "engine/trace.h"
 #include "engine/window.h"
@@ -282,7 +283,8 @@ int RunZorbo(int argc, char** argv) {
   Uint64 freq = SDL_GetPerformanceFrequency();
   Uint64 last = SDL_GetPerformanceCounter();
   int exitCode = 0;
-  while (opts.frames < 0 || engine->Frame() < opts.frames) {
+  auto step = [&]() -> bool {
+    if (opts.frames >= 0 && engine->Frame() >= opts.frames) return false;
     int64_t f = engine->Frame();
     drawThisFrame = window && (!opts.headless || screenshotAt(f));
     double realDelta = 0;
@@ -294,7 +296,7 @@ int RunZorbo(int argc, char** argv) {
     engine->RunFrame(realDelta);
     if (!scriptError.empty()) {
       exitCode = Fail(2, scriptError);
-      break;
+      return false;
     }
     TickPlatform(*engine);
     for (auto& [sf, path] : opts.screenshots) {
@@ -304,15 +306,19 @@ int RunZorbo(int argc, char** argv) {
         break;
       }
     }
-    if (exitCode) break;
-    if (engine->QuitRequested() || (window && window->CloseRequested())) break;
-    if (!opts.headless && (opts.frames < 0 || engine->Frame() < opts.frames)) {
+    if (exitCode) return false;
+    // A page cannot close its tab: in a browser a quit leaves the game running.
+    bool page = !opts.headless && eng::BrowserPacesFrames();
+    if ((engine->QuitRequested() && !page) || (window && window->CloseRequested())) return false;
+    if (!opts.headless && !page && (opts.frames < 0 || engine->Frame() < opts.frames)) {
       // Without vsync the loop would spin: keep to about 60 frames a second
       // (not after the last frame: nothing waits for it).
       double spent = double(SDL_GetPerformanceCounter() - last) / double(freq);
       if (spent < frameBudget) SDL_Delay(Uint32((frameBudget - spent) * 1000.0));
     }
-  }
+    return true;
+  };
+  eng::RunMainLoop(step, !opts.headless);
   if (exitCode == 0) {
     for (auto& [sf, path] : opts.screenshots)
       if (sf >= engine->Frame())

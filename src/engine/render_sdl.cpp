@@ -12,6 +12,7 @@
 #include "engine/text_cache.h"
 #include "engine/trace.h"
 #include "engine/ui.h"
+#include "engine/web_assets.h"
 
 #ifndef ZORBO_BUILD_ASSETS
 #define ZORBO_BUILD_ASSETS ""
@@ -150,7 +151,11 @@ const std::string& AssetDir() {
   return dir;
 }
 
-std::string AssetPath(const std::string& relative) { return AssetDir() + "/" + relative; }
+std::string AssetPath(const std::string& relative) {
+  std::string full = AssetDir() + "/" + relative;
+  EnsureAssetFile(full, relative);
+  return full;
+}
 
 // ---------------------------------------------------------------- textures
 

@@ -26,6 +26,7 @@
 
 #include "engine/trace.h"
 #include "platform/pref_store.h"
+#include "platform/web_saves.h"
 
 namespace fs = std::filesystem;
 
@@ -758,6 +759,7 @@ eng::TraceFields PrefFields(const std::string& key, bool present, const std::str
 
 // Browser builds copy the file to lasting storage here.
 void PrefStore::AfterDurableWrite(const std::vector<Slot>& written) {
+  SavesWritten();  // the copy starts in this frame, before the events say "saved"
   for (const Slot& slot : written) {
     const Entry& e = known_[slot];
     eng::Trace::Event("pref", PrefFields(slot.second, e.present, e.type, e.value));

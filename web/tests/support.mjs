@@ -1,0 +1,125 @@
+// Shared by the browser build's tests: paths, traces, the match script, and a
+// headless Chromium on a page served from 127.0.0.1.
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { spawnSync } from 'node:child_process';
+import { createRequire } from 'node:module';
+import { startServer } from '../serve.mjs';
+
+export const WEB = process.env.ZORBO_WEB_BUILD || path.resolve('build-web');
+export const NATIVE = process.env.ZORBO_NATIVE_BUILD || path.resolve('build');
+export const SITE = path.join(WEB, 'site');
+
+export function tempDir(name) {
+  return fs.mkdtempSync(path.join(os.tmpdir(), name + '-'));
+}
+
+// One JSON object per line.
+export function parseTrace(text) {
+  return text.split('\n').filter((l) => l.trim()).map((l) => JSON.parse(l));
+}
+
+export const values = (trace, ev, field, where, is) =>
+  trace.filter((e) => e.ev === ev && (where === undefined || String(e[where]) === is)).map((e) => e[field]);
+
+// Both players fire whenever their hook may be ready, until just before the
+// clock runs out; then the ad is closed and the result card sends them home.
+export function matchScript() {
+  let s = '30 click PlayerVsPlayer\n60 click P1Select\n62 click P2Select\n';
+  for (let f = 100; f < 3600; f += 15) s += `${f} click P1Grab\n${f + 7} click P2Grab\n`;
+  return s + '3800 click AdClose\n3830 click Home\n';
+}
+
+// Runs the game headless, natively or under Node; returns {status, stderr, trace}.
+export function runHeadless(kind, args, dir) {
+  const traceFile = path.join(dir, `${kind}.jsonl`);
+  const full = [...args, '--trace', traceFile, '--data-dir', path.join(dir, `${kind}-data`)];
+  const r = kind === 'native'
+    ? spawnSync(path.join(NATIVE, 'zorbo'), full, { encoding: 'utf8', env: { ...process.env, SDL_VIDEODRIVER: 'offscreen', SDL_AUDIODRIVER: 'dummy' } })
+    : spawnSync(process.execPath, [path.join(WEB, 'cmake', 'zorbo_node.js'), ...full], { encoding: 'utf8' });
+  const trace = fs.existsSync(traceFile) ? parseTrace(fs.readFileSync(traceFile, 'utf8')) : [];
+  return { status: r.status, stderr: r.stderr || '', trace };
+}
+
+// ---- the browser
+
+export function chromiumFlags() {
+  const flags = ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--disable-background-networking',
+    '--disable-component-update', '--disable-sync', '--disable-quic', '--no-first-run',
+    '--autoplay-policy=no-user-gesture-required'];
+  return flags;
+}
+
+export async function launchBrowser() {
+  const exe = process.env.ZORBO_CHROMIUM;
+  if (!exe) throw new Error('no chromium on PATH (set ZORBO_CHROMIUM)');
+  const require = createRequire(import.meta.url);
+  const { chromium } = require(process.env.ZORBO_PLAYWRIGHT || 'playwright-core');
+  return chromium.launch({ executablePath: exe, headless: true, args: chromiumFlags() });
+}
+
+export async function serveSite() {
+  if (!fs.existsSync(path.join(SITE, 'index.html'))) throw new Error(`no page in ${SITE}: run make web`);
+  return startServer(SITE, { port: 0 });
+}
+
+// The page's address with the game's flags and an input script.
+export function pageUrl(base, args = [], script = null) {
+  const q = new URLSearchParams();
+  for (const a of args) q.append('arg', a);
+  if (script !== null) q.set('script', script);
+  const s = q.toString();
+  return base + (s ? '?' + s : '');
+}
+
+// The trace the page's game writes into its in-memory file system.
+export async function pageTrace(page) {
+  const text = await page.evaluate(() => {
+    try {
+      return Module.FS.readFile('/trace.jsonl', { encoding: 'utf8' });
+    } catch {
+      return '';
+    }
+  });
+  return parseTrace(text);
+}
+
+// Waits in real time (virtual time starves IndexedDB) until test(trace) holds.
+export async function waitForTrace(page, test, what, timeoutMs = 120000) {
+  const end = Date.now() + timeoutMs;
+  let trace = [];
+  while (Date.now() < end) {
+    trace = await pageTrace(page);
+    if (test(trace)) return trace;
+    await page.waitForTimeout(250);
+  }
+  const last = trace.length ? JSON.stringify(trace[trace.length - 1]) : 'no trace';
+  throw new Error(`timed out waiting for ${what} (last event: ${last})`);
+}
+
+export const lastFrame = (trace) => (trace.length ? trace[trace.length - 1].f : -1);
+
+// Colour spread of a PNG screenshot, measured by the browser itself.
+export async function shotStats(page, png) {
+  return page.evaluate(async (b64) => {
+    const img = new Image();
+    img.src = 'data:image/png;base64,' + b64;
+    await img.decode();
+    const c = document.createElement('canvas');
+    c.width = img.width;
+    c.height = img.height;
+    const g = c.getContext('2d');
+    g.drawImage(img, 0, 0);
+    const d = g.getImageData(0, 0, c.width, c.height).data;
+    let n = 0, m = 0, v = 0;
+    const colours = new Set();
+    for (let i = 0; i < d.length; i += 4 * 97) {
+      const y = 0.299 * d[i] + 0.587 * d[i + 1] + 0.114 * d[i + 2];
+      colours.add((d[i] << 16) | (d[i + 1] << 8) | d[i + 2]);
+      m += y; v += y * y; ++n;
+    }
+    m /= n;
+    return { width: img.width, height: img.height, spread: Math.sqrt(v / n - m * m), colours: colours.size };
+  }, png.toString('base64'));
+}

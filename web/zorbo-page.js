@@ -1,0 +1,161 @@
+// The page around the game: saves in IndexedDB, sound after the first tap,
+// assets that did not come with the page, full screen and the offline cache.
+'use strict';
+
+(function () {
+  const status = document.getElementById('status');
+  const canvas = document.getElementById('canvas');
+  const params = new URLSearchParams(location.search);
+  const saveDir = '/libsdl';
+
+  function show(text) {
+    status.textContent = text;
+    status.style.display = text ? 'flex' : 'none';
+  }
+
+  // Flags for the game, as on the command line: ?arg=--lang&arg=Korean. An
+  // input script may come along as ?script=<text>.
+  const args = params.getAll('arg');
+  const script = params.get('script');
+  if (script !== null) args.push('--input', '/input.txt');
+
+  // ---- saves: the game's data folder lives in IndexedDB.
+  let syncing = false;
+  let again = false;
+  function syncSaves() {
+    if (syncing) {
+      again = true;
+      return;
+    }
+    syncing = true;
+    FS.syncfs(false, (err) => {
+      syncing = false;
+      if (err) console.warn('zorbo: saving to IndexedDB failed', err);
+      Module.savesSynced = (Module.savesSynced || 0) + 1;
+      if (again) {
+        again = false;
+        syncSaves();
+      }
+    });
+  }
+
+  // ---- assets that are not in the page's data package.
+  let rest = [];
+  const have = new Set();
+  function put(rel, bytes) {
+    const full = '/assets/' + rel;
+    const dir = full.substring(0, full.lastIndexOf('/'));
+    FS.mkdirTree(dir);
+    FS.writeFile(full, bytes);
+    have.add(rel);
+  }
+  // The game asked for a file that has not arrived yet: fetch it now. Only a
+  // synchronous request can answer before the game goes on.
+  function fetchNow(full, rel) {
+    if (have.has(rel) || !rest.some((a) => a.path === rel)) return;
+    try {
+      const xhr = new XMLHttpRequest();
+      xhr.open('GET', 'assets/' + rel, false);
+      xhr.overrideMimeType('text/plain; charset=x-user-defined');
+      xhr.send(null);
+      if (xhr.status !== 200 && xhr.status !== 0) return;
+      const text = xhr.responseText;
+      const bytes = new Uint8Array(text.length);
+      for (let i = 0; i < text.length; ++i) bytes[i] = text.charCodeAt(i) & 0xff;
+      put(rel, bytes);
+    } catch (e) {
+      console.warn('zorbo: cannot fetch ' + rel, e);
+    }
+  }
+  async function fetchRest() {
+    for (const a of rest) {
+      if (have.has(a.path)) continue;
+      try {
+        const r = await fetch('assets/' + a.path);
+        if (!r.ok) continue;
+        const bytes = new Uint8Array(await r.arrayBuffer());
+        if (!have.has(a.path)) put(a.path, bytes);
+      } catch (e) {
+        console.warn('zorbo: cannot fetch ' + a.path, e);
+      }
+    }
+    Module.assetsReady = true;
+  }
+
+  // ---- sound: browsers start audio only from a tap or a key. SDL hands its
+  // audio context to this function (newer Emscripten runtimes carry one).
+  const unlockEvents = ['pointerdown', 'touchend', 'keydown', 'mousedown'];
+  function unlockAudio() {
+    const sdl = Module.SDL2;
+    const ctx = sdl && sdl.audioContext;
+    if (ctx && ctx.state !== 'running') ctx.resume().catch(() => {});
+  }
+  window.autoResumeAudioContext = function (ctx) {
+    if (Module.SDL2 && !Module.SDL2.audioContext) Module.SDL2.audioContext = ctx;
+    unlockAudio();
+  };
+  for (const ev of unlockEvents) window.addEventListener(ev, unlockAudio, { capture: true });
+
+  // ---- full screen, where the page may ask for it.
+  const fsButton = document.getElementById('fullscreen');
+  const root = document.documentElement;
+  const standalone = window.matchMedia && window.matchMedia('(display-mode: standalone)').matches;
+  if ((root.requestFullscreen || root.webkitRequestFullscreen) && !standalone) {
+    fsButton.style.display = 'block';
+    fsButton.addEventListener('click', () => {
+      if (document.fullscreenElement || document.webkitFullscreenElement) return;
+      const req = root.requestFullscreen || root.webkitRequestFullscreen;
+      Promise.resolve(req.call(root)).then(() => {
+        if (screen.orientation && screen.orientation.lock) screen.orientation.lock('portrait').catch(() => {});
+      }).catch(() => {});
+    });
+    document.addEventListener('fullscreenchange', () => {
+      fsButton.style.display = document.fullscreenElement ? 'none' : 'block';
+    });
+  }
+
+  // ---- offline: the service worker keeps every file of this build.
+  function registerWorker() {
+    if (!('serviceWorker' in navigator) || !window.isSecureContext || params.has('nocache')) {
+      return Promise.resolve(false);
+    }
+    return navigator.serviceWorker.register('sw.js').then(() => navigator.serviceWorker.ready)
+      .then(() => true, (e) => {
+        console.warn('zorbo: no offline cache', e);
+        return false;
+      });
+  }
+
+  window.Module = {
+    canvas: canvas,
+    arguments: args,
+    zorboSyncSaves: syncSaves,
+    zorboFetchAssetNow: fetchNow,
+    preRun: [function () {
+      FS.mkdir(saveDir);
+      FS.mount(IDBFS, {}, saveDir);
+      Module.addRunDependency('saves');
+      FS.syncfs(true, (err) => {
+        if (err) console.warn('zorbo: cannot read saves from IndexedDB', err);
+        Module.removeRunDependency('saves');
+      });
+      if (script !== null) FS.writeFile('/input.txt', script);
+      Module.addRunDependency('asset-list');
+      fetch('assets.json').then((r) => r.json()).then((list) => { rest = list; }, () => {})
+        .finally(() => Module.removeRunDependency('asset-list'));
+    }],
+    postRun: [function () {
+      show('');
+      Module.started = true;
+      // The rest of the assets once the page is up (through the offline
+      // cache when there is one).
+      registerWorker().finally(fetchRest);
+    }],
+    onGameStopped: function () { show('Closed. Reload the page to play again.'); },
+    print: (t) => console.log(t),
+    printErr: (t) => console.warn(t),
+    setStatus: (t) => { if (!Module.started) show(t ? 'Loading…' : ''); },
+    onAbort: (what) => show('The game stopped: ' + what),
+  };
+  canvas.addEventListener('webglcontextlost', (e) => e.preventDefault());
+})();
