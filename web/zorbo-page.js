@@ -130,6 +130,7 @@
     canvas: canvas,
     arguments: args,
     zorboSyncSaves: syncSaves,
+    savesIdle: () => !syncing && !again,
     zorboFetchAssetNow: fetchNow,
     preRun: [function () {
       FS.mkdir(saveDir);

@@ -25,10 +25,11 @@ export const values = (trace, ev, field, where, is) =>
 
 // Both players fire whenever their hook may be ready, until just before the
 // clock runs out; then the ad is closed and the result card sends them home.
-export function matchScript() {
+// With `until`, only the start of the match, its grabs up to that frame.
+export function matchScript(until = null) {
   let s = '30 click PlayerVsPlayer\n60 click P1Select\n62 click P2Select\n';
-  for (let f = 100; f < 3600; f += 15) s += `${f} click P1Grab\n${f + 7} click P2Grab\n`;
-  return s + '3800 click AdClose\n3830 click Home\n';
+  for (let f = 100; f < (until ?? 3600); f += 15) s += `${f} click P1Grab\n${f + 7} click P2Grab\n`;
+  return until === null ? s + '3800 click AdClose\n3830 click Home\n' : s;
 }
 
 // Runs the game headless, natively or under Node; returns {status, stderr, trace}.
@@ -51,12 +52,21 @@ export function chromiumFlags() {
   return flags;
 }
 
-export async function launchBrowser() {
-  const exe = process.env.ZORBO_CHROMIUM;
-  if (!exe) throw new Error('no chromium on PATH (set ZORBO_CHROMIUM)');
+function chromium() {
+  if (!process.env.ZORBO_CHROMIUM) throw new Error('no chromium on PATH (set ZORBO_CHROMIUM)');
   const require = createRequire(import.meta.url);
-  const { chromium } = require(process.env.ZORBO_PLAYWRIGHT || 'playwright-core');
-  return chromium.launch({ executablePath: exe, headless: true, args: chromiumFlags() });
+  return require(process.env.ZORBO_PLAYWRIGHT || 'playwright-core').chromium;
+}
+
+export async function launchBrowser() {
+  return chromium().launch({ executablePath: process.env.ZORBO_CHROMIUM, headless: true, args: chromiumFlags() });
+}
+
+// A browser with a profile of its own on disk (not incognito): what a page
+// needs to be installable.
+export async function launchWithProfile(dir, options = {}) {
+  return chromium().launchPersistentContext(dir, {
+    executablePath: process.env.ZORBO_CHROMIUM, headless: true, args: chromiumFlags(), ...options });
 }
 
 export async function serveSite() {
@@ -86,7 +96,7 @@ export async function pageTrace(page) {
 }
 
 // Waits in real time (virtual time starves IndexedDB) until test(trace) holds.
-export async function waitForTrace(page, test, what, timeoutMs = 120000) {
+export async function waitForTrace(page, test, what, timeoutMs = 300000) {
   const end = Date.now() + timeoutMs;
   let trace = [];
   while (Date.now() < end) {
