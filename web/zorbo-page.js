@@ -141,9 +141,16 @@
         Module.removeRunDependency('saves');
       });
       if (script !== null) FS.writeFile('/input.txt', script);
-      Module.addRunDependency('asset-list');
-      fetch('assets.json').then((r) => r.json()).then((list) => { rest = list; }, () => {})
-        .finally(() => Module.removeRunDependency('asset-list'));
+      // On a later visit every asset is in the offline cache: take them all
+      // before the game starts (a synchronous fetch would miss the cache).
+      Module.addRunDependency('assets');
+      fetch('assets.json').then((r) => r.json()).then((list) => {
+        rest = list;
+        if (!('caches' in window)) return null;
+        return Promise.all(rest.map((a) => caches.match('assets/' + a.path)
+          .then((r) => (r ? r.arrayBuffer() : null))
+          .then((b) => { if (b) put(a.path, new Uint8Array(b)); }, () => {})));
+      }).catch(() => {}).finally(() => Module.removeRunDependency('assets'));
     }],
     postRun: [function () {
       show('');
