@@ -32,6 +32,13 @@ function runBoth(name, args, script) {
   console.log(diff === null
     ? `${name}: native and Node traces identical, ${native.trace.length} events`
     : `${name}: traces first differ at event ${diff.index}:\n  native ${diff.native}\n  node   ${diff.node}`);
+  // Node has no sound device (the browser build's SDL has no threads for its
+  // silent driver): apart from saying so, the runs should agree.
+  const quiet = (t) => t.filter((e) => !(e.ev === 'log' && /^audio: no device/.test(e.text)));
+  const rest = firstDifference(quiet(native.trace), quiet(node.trace));
+  console.log(rest === null
+    ? `${name}: identical apart from the missing sound device, ${quiet(native.trace).length} events`
+    : `${name}: apart from the sound device, first differ at event ${rest.index}:\n  native ${rest.native}\n  node   ${rest.node}`);
   fs.rmSync(dir, { recursive: true, force: true });
   return { native: native.trace, node: node.trace, diff };
 }
