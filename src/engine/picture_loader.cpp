@@ -114,8 +114,12 @@ void Prefetch(const std::vector<std::string>& paths) {
     std::sort(sized.begin(), sized.end());
     for (auto& [bytes, p] : sized) l.queue.push_back(p);
   }
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+  Work();  // the browser build has no threads: decode them here, now
+#else
   unsigned n = std::min<unsigned>(unsigned(sized.size()), std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
   for (unsigned i = 0; i < n; ++i) l.workers.emplace_back(Work);
+#endif
 }
 
 Decoded Take(const std::string& path, bool* prefetched) {
