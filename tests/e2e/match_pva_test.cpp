@@ -31,15 +31,7 @@ using test_support::Field;
 using test_support::ReadLines;
 using test_support::RunZorbo;
 using test_support::TempDir;
-
-std::vector<std::string> Values(const std::vector<std::string>& trace, const std::string& ev,
-                                const std::string& field, const std::string& where = "",
-                                const std::string& is = "") {
-  std::vector<std::string> out;
-  for (const auto& l : trace)
-    if (Field(l, "ev") == ev && (where.empty() || Field(l, where) == is)) out.push_back(Field(l, field));
-  return out;
-}
+using test_support::Values;
 
 int CountOf(const std::vector<std::string>& v, const std::string& x) { return int(std::count(v.begin(), v.end(), x)); }
 
