@@ -80,9 +80,10 @@ class Renderer {
   virtual void Line(Vec2 a, Vec2 b, float width, Color c) = 0;
   // Text laid out in the current space; pixelSize and boxWidth are in that
   // space's units (canvas pixels for widgets); align -1 left, 0 centre,
-  // 1 right; box is the width the alignment refers to.
+  // 1 right; box is the width the alignment refers to; fit shrinks a text
+  // wider than the box to the box's width.
   virtual void Text(const std::string& utf8, Vec2 center, float boxWidth, int pixelSize,
-                    Color c, int align, bool bold) = 0;
+                    Color c, int align, bool bold, bool fit = false) = 0;
   // Rectangle with rounded corners (buttons without a picture).
   virtual void FillRoundedRect(Vec2 center, Vec2 size, float radius, Color c) {
     (void)radius;

@@ -568,7 +568,7 @@ void SdlRenderer::FillRoundedRect(Vec2 center, Vec2 size, float radius, Color c)
 }
 
 void SdlRenderer::Text(const std::string& utf8, Vec2 center, float boxWidth, int pixelSize,
-                       Color c, int align, bool bold) {
+                       Color c, int align, bool bold, bool fit) {
   if (utf8.empty() || pixelSize <= 0 || c.a <= 0) return;
   // Rasterise near the size the text shows at, on a ladder of half octaves, so
   // a scaling animation does not rasterise a new string every frame.
@@ -580,6 +580,10 @@ void SdlRenderer::Text(const std::string& utf8, Vec2 center, float boxWidth, int
   if (!e.texture && !e.pixels) return;
   float k = float(pixelSize) / float(rs);
   float w = e.width * k, hgt = e.height * k;
+  if (fit && boxWidth > 0 && w > boxWidth) {
+    hgt *= boxWidth / w;
+    w = boxWidth;
+  }
   float cx = center.x;
   if (align < 0) cx = center.x - boxWidth * 0.5f + w * 0.5f;
   if (align > 0) cx = center.x + boxWidth * 0.5f - w * 0.5f;
@@ -661,7 +665,7 @@ void SdlRenderer::DrawWidgetsOf(Node* n) {
         Text(b->label, {}, b->size.x, b->labelSize, lc, 0, true);
       }
     } else if (auto* t = dynamic_cast<eng::Text*>(w)) {
-      Text(t->Value(), {}, t->size.x, t->fontSize, t->color, t->align, t->bold);
+      Text(t->Value(), {}, t->size.x, t->fontSize, t->color, t->align, t->bold, t->fitWidth);
     } else if (auto* im = dynamic_cast<eng::Image*>(w)) {
       if (im->fillMethod == eng::Image::Fill::Radial)
         ImageRadial(im->sprite, {}, im->size, im->color, im->FillAmount());

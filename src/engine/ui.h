@@ -55,6 +55,8 @@ class Text : public Widget {
   Color color{};
   int align = 0;  // -1 left, 0 centre, 1 right
   bool bold = false;
+  // Drawn smaller when wider than its box, so a long value stays inside.
+  bool fitWidth = false;
   const std::string& Value() const { return value_; }
   // Traced as a "text" event when the value changes.
   void SetText(const std::string& v);

@@ -34,7 +34,8 @@ const eng::Vec2 kAdPos{70, 858}, kAdSize{300, 88};
 const eng::Vec2 kAdLabelPos{24, 2}, kAdLabelBox{230, 60};
 constexpr int kAdLabelFont = 34;
 const eng::Vec2 kCoinPos{275, 858}, kCoinSize{84, 84};
-const eng::Vec2 kGoldPos{420, 858}, kGoldBox{196, 80};
+// Left-aligned from beside the coin up to the header's inner line.
+const eng::Vec2 kGoldPos{411, 858}, kGoldBox{178, 80};
 constexpr int kGoldFont = 52;
 
 // Cards: three columns, seven rows.
@@ -161,6 +162,7 @@ void BuildShop(eng::Engine& e) {
   arena::MakeImage(e, canvas, "Coin", kCoinPos, kCoinSize, "ui/coin.png");
   eng::Text* gold = arena::MakeText(e, canvas, "GoldText", kGoldPos, kGoldBox, kGoldFont, kGold);
   gold->align = -1;
+  gold->fitWidth = true;  // a balance of many digits shrinks instead of running off the screen
 
   // Cards
   eng::Node* cards = e.CreateNode("SkinCards", canvas);

@@ -203,3 +203,18 @@ TEST(ShopE2E, CaptainComesWithPartnerAppB) {
     }
   }
 }
+
+TEST(ShopE2E, ALongBalanceStaysInsideTheHeader) {
+  // Gold is a 32-bit number: its largest balance has ten digits.
+  ShopRun run(2147483647, "English", "30 click Shop\n", 62, {{60, "rich.png"}});
+  ASSERT_EQ(run.rc, 0) << test_support::ReadFile(run.Path("stderr.txt"));
+  Shot s(run.Path("rich.png"));
+  ASSERT_NE(s.s, nullptr);
+  auto ink = [](int r, int, int) { return r > 120; };
+  // The rows of the balance: the header's centre is 858 above the canvas centre.
+  const int y0 = 960 - 858 - 30, y1 = 960 - 858 + 30;
+  EXPECT_GT(s.Count(870, y0, 1030, y1, ink), 200);  // the digits show
+  // Nothing between the header's inner line and its frame, nor past the frame.
+  EXPECT_EQ(s.Count(1046, y0, 1052, y1, ink), 0);
+  EXPECT_EQ(s.Count(1061, y0, 1080, y1, ink), 0);
+}
