@@ -47,8 +47,9 @@ constexpr float kFirstRowY = 661, kRowPitch = 206;
 const eng::Vec2 kNamePos{0, 72}, kNameBox{320, 40};
 constexpr int kNameFont = 32;
 const eng::Vec2 kPreviewPos{-96, -5}, kPreviewSize{114, 114};
-const eng::Vec2 kBuyPos{70, -5}, kBuySize{200, 82};
-const eng::Vec2 kBuyLabelBox{190, 60};
+// Clear of the card's frame on the right as the preview is on the left.
+const eng::Vec2 kBuyPos{63, -5}, kBuySize{186, 82};
+const eng::Vec2 kBuyLabelBox{172, 60};
 constexpr int kBuyLabelFont = 36;
 const eng::Vec2 kBonusPos{0, -77}, kBonusBox{320, 32};
 constexpr int kBonusFont = 26;

@@ -125,6 +125,26 @@ TEST(ShopFirstVisit, PricesLabelsAndZeroTotals) {
   }
 }
 
+TEST(ShopFirstVisit, PicturesAndButtonsStayInsideTheirCardsFrame) {
+  // The card picture's frame takes its outer 12 canvas pixels on each side.
+  constexpr float kFrame = 12;
+  ShopFixture f;
+  for (int s = 1; s <= 21; ++s) {
+    SCOPED_TRACE(s);
+    eng::Node* card = f.Node("Card" + std::to_string(s));
+    ASSERT_NE(card, nullptr);
+    const float half = card->Get<eng::Panel>()->size.x / 2 - kFrame;
+    for (eng::Node* part : card->Children()) {
+      if (part->Get<eng::Text>()) continue;  // a text's box is wider than its letters
+      auto* w = part->Get<eng::Widget>();
+      ASSERT_NE(w, nullptr) << part->Name();
+      float x = part->LocalPosition().x;
+      EXPECT_GE(x - w->size.x / 2, -half) << part->Name();
+      EXPECT_LE(x + w->size.x / 2, half) << part->Name();
+    }
+  }
+}
+
 TEST(ShopBuying, ExactPriceBuysOneGoldLessDoesNot) {
   struct Case {
     int skin;
