@@ -205,6 +205,7 @@ void Engine::ApplySceneLoad() {
   if (ui_) ui_->ReleaseAll();
   SceneBuilder builder = SceneRegistry()[name];  // a copy: the builder may register scenes
   activeScene_ = name;
+  ++sceneLoads_;
   if (builder) builder(*this);
   Trace::Event("scene", {{"name", name}});
 }

@@ -89,6 +89,8 @@ class Engine {
   // Builds a scene now (used for the first scene, before the first frame).
   bool LoadSceneNow(const std::string& name);
   const std::string& ActiveSceneName() const { return activeScene_; }
+  // Scenes built so far (a reload counts too).
+  uint64_t SceneLoads() const { return sceneLoads_; }
 
   // ---- messages
   // Runs the handler `name` on every component of the node. Returns whether any ran.
@@ -167,6 +169,7 @@ class Engine {
   int deadTasks_ = 0;  // finished tasks not yet purged
   uint64_t pass_ = 0;
   std::string activeScene_;
+  uint64_t sceneLoads_ = 0;
   std::string pendingScene_;
   bool quit_ = false;
   bool inFrame_ = false;

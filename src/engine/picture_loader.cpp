@@ -31,6 +31,7 @@ struct Loader {
   std::map<std::string, Job> jobs;
   std::vector<std::string> queue;  // next to decode at the back
   std::vector<std::thread> workers;
+  int running = 0;  // workers that have not run out of work
   bool forBlitter = false;
 };
 
@@ -45,7 +46,10 @@ void Work() {
     std::string path;
     {
       std::lock_guard<std::mutex> lock(l.mu);
-      if (l.queue.empty()) return;
+      if (l.queue.empty()) {
+        --l.running;
+        return;
+      }
       path = std::move(l.queue.back());
       l.queue.pop_back();
     }
@@ -115,11 +119,30 @@ void Prefetch(const std::vector<std::string>& paths) {
     for (auto& [bytes, p] : sized) l.queue.push_back(p);
   }
 #if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+  {
+    std::lock_guard<std::mutex> lock(l.mu);
+    ++l.running;  // Work counts itself out when the queue is empty
+  }
   Work();  // the browser build has no threads: decode them here, now
 #else
-  unsigned n = std::min<unsigned>(unsigned(sized.size()), std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
-  for (unsigned i = 0; i < n; ++i) l.workers.emplace_back(Work);
+  std::unique_lock<std::mutex> lock(l.mu);
+  if (l.running == 0) {  // the old workers are gone or on their way out
+    std::vector<std::thread> old;
+    old.swap(l.workers);
+    lock.unlock();
+    for (auto& t : old) t.join();
+    lock.lock();
+  }
+  int want = std::min(int(l.queue.size()), int(std::clamp(std::thread::hardware_concurrency(), 1u, 4u)));
+  for (; l.running < want; ++l.running) l.workers.emplace_back(Work);
 #endif
+}
+
+bool Busy() {
+  std::lock_guard<std::mutex> lock(L().mu);
+  for (const auto& [p, j] : L().jobs)
+    if (!j.done) return true;
+  return false;
 }
 
 Decoded Take(const std::string& path, bool* prefetched) {

@@ -31,6 +31,8 @@ struct Decoded {
 // The decoded picture of a prefetched path, now the caller's (waits for its
 // decode); *prefetched says whether the path was prefetched.
 Decoded Take(const std::string& path, bool* prefetched);
+// Whether a prefetched picture is still decoding.
+bool Busy();
 // Waits for the workers and frees what nobody took.
 void Drop();
 }  // namespace pictures

@@ -56,6 +56,7 @@ class TextureCache {
   // Registers a picture made in code under a path (the surface stays the caller's).
   void Adopt(const std::string& path, SDL_Surface* s);
   int Loads() const { return loads_; }  // files read so far (tests)
+  bool Has(const std::string& path) const { return pictures_.count(path) > 0; }
   void Clear();
 
  private:

@@ -11,10 +11,12 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "engine/audio.h"
 #include "engine/engine.h"
 #include "engine/input_sdl.h"
+#include "engine/picture_loader.h"
 #include "engine/png_write.h"
 #include "engine/render_sdl.h"
 #include "engine/text_cache.h"
@@ -137,6 +139,32 @@ class SdlWindow : public Window {
   }
 
   void Draw(Engine& e) override {
+    lastEngine_ = &e;
+    if (e.SceneLoads() != sceneDrawn_) {
+      // A new scene: the pictures it shows that were never drawn decode on
+      // the worker threads, and a shown window keeps its last frame until
+      // they are ready (a few frames at most), so no frame stalls on them.
+      sceneDrawn_ = e.SceneLoads();
+      std::vector<std::string> fresh;
+      for (std::string& p : pictures::ToDraw(e))
+        if (!draw_->textures().Has(p)) fresh.push_back(std::move(p));
+      if (drawn_ && !fresh.empty()) {
+        pictures::Prefetch(fresh);
+        waited_ = 0;
+      } else {
+        waited_ = kMaxWaitFrames;
+      }
+    }
+    waiting_ = visible_ && waited_ < kMaxWaitFrames && pictures::Busy();
+    if (waiting_) {
+      ++waited_;
+      return;
+    }
+    waited_ = kMaxWaitFrames;
+    Paint(e);
+  }
+
+  void Paint(Engine& e) {
     if (visible_ && !canvas_) return;  // lost with the device and not made again
     if (surface_) {
       draw_->DrawFrame(e);
@@ -166,6 +194,10 @@ class SdlWindow : public Window {
   }
 
   bool SaveScreenshot(const std::string& path, std::string* error) override {
+    if (waiting_ && lastEngine_) {  // the frame asked for, not the one still shown
+      Paint(*lastEngine_);
+      waiting_ = false;
+    }
     if (!drawn_) return Fail(error, "no frame has been drawn yet");
     // The canvas is opaque: an RGB file, written by our fast encoder (the
     // library's default compression takes several times longer).
@@ -234,8 +266,13 @@ class SdlWindow : public Window {
     return false;
   }
 
+  static constexpr int kMaxWaitFrames = 20;
   bool visible_ = true;
   bool drawn_ = false;
+  uint64_t sceneDrawn_ = 0;  // the engine's scene loads at the last draw
+  int waited_ = kMaxWaitFrames;  // frames the last frame has been kept for
+  bool waiting_ = false;     // the last Draw kept the old frame
+  Engine* lastEngine_ = nullptr;
   uint32_t subsystems_ = 0;
   SDL_Window* win_ = nullptr;
   SDL_Renderer* ren_ = nullptr;         // the window's renderer (hidden: the canvas surface's)

@@ -1,7 +1,8 @@
 // Pictures decoded ahead on worker threads: which ones the next frame needs,
 // that a prefetched picture draws exactly as one read at first use (for the
-// blitter and for SDL textures), and that a large picture uploaded in strips
-// is the texture a whole upload makes.
+// blitter and for SDL textures), that a window coming to a new scene shows
+// it once its pictures are in (and a screenshot always shows it), and that a
+// large picture uploaded in strips is the texture a whole upload makes.
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
@@ -17,6 +18,8 @@
 #include "engine/render_sdl.h"
 #include "engine/trace.h"
 #include "engine/ui.h"
+#include "engine/window.h"
+#include "support/png_shot.h"
 
 namespace {
 
@@ -172,4 +175,44 @@ TEST(PresentPictures, LargePictureUploadedInStripsIsTheWholeUpload) {
   EXPECT_TRUE(a.Pixels() == b.Pixels());
   SDL_DestroyTexture(whole);
   SDL_FreeSurface(raw);
+}
+
+TEST(PresentPictures, ANewScenesScreenshotShowsItWhileItsPicturesDecode) {
+  const char* driver = SDL_getenv("SDL_VIDEODRIVER");
+  if (!driver || std::strcmp(driver, "offscreen") != 0) GTEST_SKIP() << "needs SDL_VIDEODRIVER=offscreen";
+  if (!HasAsset("arena/floor.png") || !HasAsset("ui/title_en.png")) GTEST_SKIP() << "no art in this asset set";
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+  eng::Engine::RegisterScene("PicturesPlain", [](eng::Engine& e) {
+    e.CreateNode("Camera")->Add<eng::Camera>([](eng::Camera& c) { c.background = eng::Color{0.5f, 0, 0, 1}; });
+  });
+  eng::Engine::RegisterScene("PicturesArt", BuildScene);
+  std::string err;
+  std::string dir = ::testing::TempDir();
+  {
+    eng::Engine e;
+    eng::Window::Options shown;
+    shown.software = true;
+    shown.vsync = false;
+    auto win = eng::Window::Create(shown, &err);
+    ASSERT_NE(win, nullptr) << err;
+    eng::Window::Options hidden;
+    hidden.visible = false;
+    auto off = eng::Window::Create(hidden, &err);
+    ASSERT_NE(off, nullptr) << err;
+    ASSERT_TRUE(e.LoadSceneNow("PicturesPlain"));
+    win->Draw(e);
+    ASSERT_TRUE(e.LoadSceneNow("PicturesArt"));
+    win->Draw(e);  // may keep the plain frame while the art decodes
+    off->Draw(e);
+    ASSERT_TRUE(win->SaveScreenshot(dir + "/pictures_window.png", &err)) << err;
+    ASSERT_TRUE(off->SaveScreenshot(dir + "/pictures_offscreen.png", &err)) << err;
+  }
+  eng::pictures::Drop();
+  test_support::Shot a(dir + "/pictures_window.png"), b(dir + "/pictures_offscreen.png");
+  ASSERT_TRUE(a.s && b.s);
+  int differ = 0;
+  for (int y = 0; y < eng::kCanvasHeight; ++y)
+    for (int x = 0; x < eng::kCanvasWidth; ++x) differ += a.Rgb(x, y) != b.Rgb(x, y);
+  EXPECT_EQ(differ, 0) << "the screenshot is the new scene, not the frame still shown";
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
