@@ -127,12 +127,7 @@ struct PvaFixture {
     }
     return n;
   }
-  int AliveNamed(const std::string& name) {
-    int n = 0;
-    for (const auto& x : env.e().Nodes())
-      if (!x->IsDestroyed() && x->Name() == name) ++n;
-    return n;
-  }
+  int AliveNamed(const std::string& name) { return match_test::AliveNamed(env.e(), name); }
 };
 
 }  // namespace pva_test

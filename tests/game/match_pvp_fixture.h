@@ -99,12 +99,7 @@ struct PvpFixture {
   void Score(int p, int times) {
     for (int i = 0; i < times; ++i) env.e().Send(node, "GetScore", p);
   }
-  int AliveNamed(const std::string& name) {
-    int n = 0;
-    for (const auto& x : env.e().Nodes())
-      if (!x->IsDestroyed() && x->Name() == name) ++n;
-    return n;
-  }
+  int AliveNamed(const std::string& name) { return match_test::AliveNamed(env.e(), name); }
 };
 
 }  // namespace pvp_test

@@ -86,6 +86,14 @@ inline std::vector<std::string> EventFields(const std::string& ev, const std::st
   return out;
 }
 
+// Live nodes of that name.
+inline int AliveNamed(const eng::Engine& e, const std::string& name) {
+  int n = 0;
+  for (const auto& x : e.Nodes())
+    if (!x->IsDestroyed() && x->Name() == name) ++n;
+  return n;
+}
+
 inline int Count(const std::vector<std::string>& v, const std::string& x) {
   int n = 0;
   for (const auto& s : v) n += s == x;
