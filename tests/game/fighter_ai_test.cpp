@@ -4,6 +4,9 @@
 #include <map>
 
 #include "ai_fixture.h"
+#include "platform/prefs.h"
+#include "support/solo_match.h"
+#include "support/temp_dir.h"
 
 using test_support::Field;
 
@@ -249,4 +252,52 @@ TEST_F(AiFighter, SkillRisesByOnePerDeathAndSurvivesAContinue) {
   Frames(1);
   EXPECT_EQ(held->AiDifficulty, 7);
   AiController::HoldDifficulty(std::nullopt);
+}
+
+// Whole matches of the reference human against the computer held at a level
+// where every chance is in play: both catch, the computer walks, fires, dodges
+// and flashes, and every roll follows the chance of its level.
+TEST(AiMatch, WholeMatchesAtAHeldLevel) {
+  test_support::TempDir tmp{"zorbo_ai_match"};
+  plat::SetDataDir(tmp.path());
+  eng::SetLogQuiet(true);
+  AiController::HoldDifficulty(16);
+  solo_match::Counts sum;
+  int rolls = 0;
+  for (uint64_t seed : {3u, 4u}) {
+    eng::Trace::Capture(true);
+    eng::Trace::Captured().clear();
+    solo_match::Arena a = solo_match::BuildArena(seed, 120);
+    solo_match::ReferenceHuman human(a.human, a.com, seed);
+    a.engine->SetHooks({[&](eng::Engine& en) { human.Act(en.time().time); }, {}});
+    while (a.engine->time().time < 120) a.engine->RunFrame();
+    const auto& lines = eng::Trace::Captured();
+    sum.Add(solo_match::CountTrace(lines, "Player", "Computer"));
+    for (const std::string& l : lines) {
+      if (Field(l, "ev") != "ai" || Field(l, "kind") == "dir") continue;
+      ++rolls;
+      EXPECT_EQ(Field(l, "d"), "16");
+      const std::string kind = Field(l, "kind"), seen = Field(l, "seen");
+      float want = 0;
+      if (kind == "dodge") want = AiController::ChanceDodge(16);
+      else if (kind == "dodgeflash") want = AiController::ChanceDodgeFlash(16);
+      else if (kind == "flashzone") want = AiController::ChanceFlashZone(16);
+      else if (seen == "IfPlayerMove") want = AiController::ChanceMoveZone(16);
+      else if (seen.empty()) want = AiController::ChanceNothing(16);
+      else want = AiController::ChanceSeen(16);
+      const double r = std::stod(Field(l, "roll"));
+      EXPECT_NEAR(std::stod(Field(l, "chance")), want, 1e-5) << l;
+      EXPECT_EQ(Field(l, "pass"), r < want ? "true" : "false") << l;
+    }
+    a.engine.reset();
+  }
+  eng::Trace::Captured().clear();
+  eng::Trace::Capture(false);
+  AiController::HoldDifficulty(std::nullopt);
+  EXPECT_GT(rolls, 1000);
+  EXPECT_GT(sum.comCatches, 0);
+  EXPECT_GT(sum.humanCatches, 0);
+  EXPECT_GT(sum.comFires, 0);
+  EXPECT_GT(sum.dodges, 0);
+  EXPECT_GT(sum.flashes, 0);
 }
