@@ -270,7 +270,9 @@ TEST(AiMatch, WholeMatchesAtAHeldLevel) {
     solo_match::Arena a = solo_match::BuildArena(seed, 120);
     solo_match::ReferenceHuman human(a.human, a.com, seed);
     a.engine->SetHooks({[&](eng::Engine& en) { human.Act(en.time().time); }, {}});
-    while (a.engine->time().time < 120) a.engine->RunFrame();
+    for (int f = 0; f < 120 * 60 + 60 && a.engine->time().time < 120; ++f) a.engine->RunFrame();
+    ASSERT_GE(a.engine->time().time, 120) << "game time stood still at frame " << a.engine->Frame()
+                                          << ", time scale " << a.engine->TimeScale();
     const auto& lines = eng::Trace::Captured();
     sum.Add(solo_match::CountTrace(lines, "Player", "Computer"));
     for (const std::string& l : lines) {

@@ -132,9 +132,10 @@ inline Arena BuildArena(uint64_t seed, double seconds) {
   a.ctrl = a.engine->FindComponent<PVAGameController>();
   for (const auto& n : a.engine->Nodes())
     if (auto* p = n->Get<PlayerController>()) a.human = p;
+  // The clock is set when the controller starts; the catches lengthen it.
+  if (a.ctrl) a.ctrl->PVAGameTime = float(seconds) + 60;
   a.engine->RunFrame();  // start-up
   if (a.ctrl) {
-    a.ctrl->PVAGameTime = float(seconds) + 60;
     a.ctrl->SelectSkin();
   } else {
     a.human->Initiate(SkinTemplate(SkinList::Basic));
@@ -192,7 +193,8 @@ inline Counts PlayMatch(uint64_t seed, double seconds, bool count = true) {
   eng::Engine& e = *a.engine;
   e.SetHooks({[&](eng::Engine& en) { human.Act(en.time().time); }, {}});
   const double start = e.time().time;
-  while (e.time().time - start < seconds) e.RunFrame();
+  // Bounded: a match whose clock stood still would otherwise never end.
+  for (int64_t f = 0; f < int64_t(seconds * 120) && e.time().time - start < seconds; ++f) e.RunFrame();
   Counts c;
   if (count) {
     c = CountTrace(eng::Trace::Captured(), a.human->node()->Name(), a.com->node()->Name());

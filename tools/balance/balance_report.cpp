@@ -86,9 +86,10 @@ int main(int argc, char** argv) {
      << " s of game time, in the "
      << (real ? "single-player scene \"PlayerVsComputer\"" : "bare arena of the two fighter rigs (no buffs or minions)")
      << ", against a reference human: it walks at random (a new choice of left, right\n"
-     << "or standing every 0.4 to 2 s) and fires when its swinging aim comes within "
-     << solo_match::ReferenceHuman::kAimWindow << " degrees\n"
-     << "of the computer's robot, 150 to 250 ms after it does; it never flashes.\n\n"
+     << "or standing every 0.4 to 2 s) and fires when its swinging aim is within "
+     << solo_match::ReferenceHuman::kAimWindow << " degrees of where\n"
+     << "it saw the computer's robot, as it was 150 to 250 ms before (its reaction time, drawn\n"
+     << "afresh after each throw); it never flashes.\n\n"
      << "All figures are per minute of game time. A catch is the caught robot's death; the\n"
      << "computer's fires are its passed aim and flash-zone rolls; dodges its passed dodge\n"
      << "rolls (the human fired along a line through it); flashes the flashes it made.\n\n"
