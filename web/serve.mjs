@@ -75,8 +75,6 @@ export function startServer(dir, { port = 0, idleMinutes = 0, log = false } = {}
           console.log(`web-run: no requests for ${idleMinutes} minutes; stopping`);
           close();
         }, idleMinutes * 60000);
-        timer.unref?.();
-        timer.ref?.();
       }
       resolve({ server, url, close });
     });
