@@ -7,11 +7,17 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$(mkdir -p "${1:-build-web}" && cd "${1:-build-web}" && pwd)"
-# A clone's shared/ sits beside it; a worktree's, one folder further up.
+# The team's checkout has shared/ beside it and a worktree one folder further
+# up; a clone made elsewhere (CI clones into a temporary folder) finds it
+# beside the local checkout it was cloned from.
 deps="${ZORBO_WEB_DEPS:-}"
 if [ -z "$deps" ]; then
-  deps="$root/../shared/web-deps"
-  [ -d "$deps" ] || [ ! -d "$root/../../shared/web-deps" ] || deps="$root/../../shared/web-deps"
+  origin="$(git -C "$root" remote get-url origin 2>/dev/null || true)"
+  for d in "$root/../shared/web-deps" "$root/../../shared/web-deps" \
+           ${origin:+"$origin/../shared/web-deps"}; do
+    if [ -d "$d" ]; then deps="$d"; break; fi
+  done
+  deps="${deps:-$root/../shared/web-deps}"
 fi
 [ -d "$deps" ] || { echo "web-deps: no library sources at $deps (set ZORBO_WEB_DEPS=DIR)" >&2; exit 1; }
 deps="$(cd "$deps" && pwd)"
