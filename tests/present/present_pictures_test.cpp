@@ -20,6 +20,7 @@
 #include "engine/ui.h"
 #include "engine/window.h"
 #include "support/png_shot.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -187,7 +188,9 @@ TEST(PresentPictures, ANewScenesScreenshotShowsItWhileItsPicturesDecode) {
   });
   eng::Engine::RegisterScene("PicturesArt", BuildScene);
   std::string err;
-  std::string dir = ::testing::TempDir();
+  test_support::TempDir tmp("zorbo_pictures");
+  ASSERT_FALSE(tmp.path().empty());
+  const std::string& dir = tmp.path();
   {
     eng::Engine e;
     eng::Window::Options shown;

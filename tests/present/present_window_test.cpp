@@ -17,6 +17,7 @@
 #include "engine/ui.h"
 #include "engine/window.h"
 #include "support/png_shot.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -83,8 +84,10 @@ TEST(PresentWindow, SoftwareWindowDrawsTheOffscreenCanvasPicture) {
   if (!driver || std::strcmp(driver, "offscreen") != 0) GTEST_SKIP() << "needs SDL_VIDEODRIVER=offscreen";
   ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
   eng::SetLogQuiet(true);
-  fs::path dir = fs::temp_directory_path() / ("zorbo_present_window_" + std::to_string(SDL_GetTicks64()));
-  fs::create_directories(dir);
+  // A folder of its own: other builds run this test at the same time.
+  test_support::TempDir tmp("zorbo_present_window");
+  ASSERT_FALSE(tmp.path().empty());
+  fs::path dir = tmp.path();
   std::string err;
   {
     eng::Engine e;
@@ -152,7 +155,5 @@ TEST(PresentWindow, SoftwareWindowDrawsTheOffscreenCanvasPicture) {
     ASSERT_GT(n, 1000);
     EXPECT_LT(far, n / 20) << far << " of " << n << " window pixels are not the canvas";
   }
-  std::error_code ec;
-  fs::remove_all(dir, ec);
   eng::SetLogQuiet(false);
 }
