@@ -2,10 +2,12 @@
 // dodge, its hook against a shielded human, what its aim ray sees, and the
 // look-ahead zones it aims at.
 #include <map>
+#include <set>
 
 #include "ai_fixture.h"
 #include "platform/prefs.h"
 #include "support/solo_match.h"
+#include "support/run_binary.h"
 #include "support/temp_dir.h"
 
 using test_support::Field;
@@ -302,4 +304,31 @@ TEST(AiMatch, WholeMatchesAtAHeldLevel) {
   EXPECT_GT(sum.comFires, 0);
   EXPECT_GT(sum.dodges, 0);
   EXPECT_GT(sum.flashes, 0);
+}
+
+// The runner's --computer-skill holds the level through a real match, deaths
+// and all; without it the level starts at 0.
+TEST(AiRunner, ComputerSkillFlagHoldsTheLevel) {
+  test_support::TempDir tmp{"zorbo_ai_runner"};
+  const std::string dir = tmp.path();
+  test_support::WriteFile(dir + "/s.txt", "30 click Select\n");
+  struct Case { std::vector<std::string> flag; std::string firstD; bool held; };
+  for (const Case& c : {Case{{"--computer-skill", "27"}, "27", true}, Case{{}, "0", false}}) {
+    std::vector<std::string> args = {"--headless", "--scene", "PlayerVsComputer", "--frames", "3600",
+                                     "--input", dir + "/s.txt", "--trace", dir + "/t.jsonl",
+                                     "--data-dir", dir + "/data"};
+    args.insert(args.end(), c.flag.begin(), c.flag.end());
+    ASSERT_EQ(test_support::RunZorbo(args), 0);
+    std::set<std::string> levels;
+    std::string first;
+    for (const std::string& l : test_support::ReadLines(dir + "/t.jsonl")) {
+      if (Field(l, "ev") != "ai" || Field(l, "kind") == "dir") continue;
+      if (first.empty()) first = Field(l, "d");
+      levels.insert(Field(l, "d"));
+    }
+    EXPECT_EQ(first, c.firstD);
+    if (c.held) {
+      EXPECT_EQ(levels, std::set<std::string>{"27"});
+    }
+  }
 }
