@@ -13,6 +13,7 @@
 #include "platform/prefs.h"
 #include "profile/game_manager.h"
 #include "scenes/scenes.h"
+#include "../tests/support/solo_match.h"
 #include "../tests/support/temp_dir.h"
 
 namespace match_bench {
@@ -76,21 +77,25 @@ struct Arena {
   }
 };
 
-// The single-player arena: the busy player against the computer, to the first result.
+// The single-player arena: the balance tool's reference human against the
+// computer, from the ready panel to the first result.
 struct SoloArena {
   std::unique_ptr<eng::Engine> engine;
   PVAGameController* ctrl = nullptr;
+  std::unique_ptr<solo_match::ReferenceHuman> human;
 
-  explicit SoloArena(bool headless = true) {
-    engine = std::make_unique<eng::Engine>(eng::EngineOptions{headless, 60, 7});
+  explicit SoloArena(bool headless = true, uint64_t seed = 7) {
+    engine = std::make_unique<eng::Engine>(eng::EngineOptions{headless, 60, seed});
     engine->LoadSceneNow("PlayerVsComputer");
     ctrl = engine->FindComponent<PVAGameController>();
+    if (ctrl) human = std::make_unique<solo_match::ReferenceHuman>(ctrl->player, engine->FindComponent<AiController>(),
+                                                                 seed * 7919 + 1);
     engine->SetHooks({[this](eng::Engine& e) { Play(e); }, {}});
   }
   void Play(eng::Engine& e) {
     if (!ctrl) return;
     if (e.Frame() == 1) ctrl->SelectSkin();
-    if (ctrl->Playing() && ctrl->player) Arena::BusyPlayer(*ctrl->player, e.Frame());
+    if (ctrl->Playing() && human) human->Act(e.time().time);
   }
   bool ResultShown() const { return ctrl && ctrl->ResultUI && ctrl->ResultUI->node()->ActiveSelf(); }
 };
