@@ -12,9 +12,11 @@ struct RunOptions {
   std::string scene = "Main";
   int64_t frames = -1;  // -1: until quit
   uint64_t seed = 1;
+  bool seedGiven = false;     // --seed was on the command line
   int fps = 60;
   std::string inputFile;
   std::string traceFile;
+  std::string recordFile;     // window mode: the play written as an input script
   std::string dataDir;        // empty: the per-user data folder
   std::string lang;           // empty: the device's language
   std::string ads = "house";  // house | none

@@ -3,11 +3,15 @@
 #include <SDL.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
+#include <iterator>
 #include <memory>
 
 #include "app/demo_scene.h"
+#include "app/recorder.h"
 #include "app/script.h"
 #include "engine/audio.h"
 #include "engine/engine.h"
@@ -49,7 +53,7 @@ bool EndsWith(const std::string& s, const std::string& tail) {
 std::string UsageText() {
   return
       "usage: zorbo [--headless] [--scene NAME] [--frames N] [--seed S] [--fps F]\n"
-      "             [--input FILE] [--trace FILE] [--data-dir DIR]\n"
+      "             [--input FILE] [--trace FILE] [--record FILE] [--data-dir DIR]\n"
       "             [--lang Korean|English] [--ads house|none] [--installed-apps ID,ID]\n"
       "             [--screenshot FRAME:FILE.png]... [--computer-skill N] [--help]\n"
       "\n"
@@ -61,6 +65,8 @@ std::string UsageText() {
       "  --input FILE          input script: \"<frame> down|up|click <Button>\",\n"
       "                        \"<frame> key|keyup <Key>\", \"<frame> quit\", '#' comments\n"
       "  --trace FILE          write a JSON Lines trace of the run\n"
+      "  --record FILE         window mode: write the play as an input script that\n"
+      "                        --headless --input FILE replays to the same trace\n"
       "  --data-dir DIR        folder of the saved profile (default: the per-user folder)\n"
       "  --lang LANG           stand-in for the device language: Korean or English\n"
       "  --ads house|none      house ads, or no ad is ever ready\n"
@@ -125,6 +131,7 @@ bool ParseRunOptions(const std::vector<std::string>& args, RunOptions* o, bool* 
       if (!need(&v)) return false;
       if (!ParseU64(v, &o->seed))
         return *error = "--seed needs a whole number >= 0, got \"" + v + "\"", false;
+      o->seedGiven = true;
     } else if (flag == "--fps") {
       if (!need(&v)) return false;
       if (!ParseInt(v, 1, 1000, &n))
@@ -138,6 +145,10 @@ bool ParseRunOptions(const std::vector<std::string>& args, RunOptions* o, bool* 
       if (!need(&v)) return false;
       if (v.empty()) return *error = "--trace needs a file", false;
       o->traceFile = v;
+    } else if (flag == "--record") {
+      if (!need(&v)) return false;
+      if (v.empty()) return *error = "--record needs a file", false;
+      o->recordFile = v;
     } else if (flag == "--data-dir") {
       if (!need(&v)) return false;
       if (v.empty()) return *error = "--data-dir needs a folder", false;
@@ -173,6 +184,8 @@ bool ParseRunOptions(const std::vector<std::string>& args, RunOptions* o, bool* 
       return false;
     }
   }
+  if (!o->recordFile.empty() && o->headless)
+    return *error = "--record records a window-mode play; a headless run already follows its --input", false;
   return true;
 }
 
@@ -193,6 +206,40 @@ int Fail(int code, const std::string& msg) {
   return code;
 }
 
+// Whether two paths name the same file, whether or not it exists yet.
+bool SamePath(const std::string& a, const std::string& b) {
+  std::error_code ec;
+  namespace fs = std::filesystem;
+  fs::path pa = fs::weakly_canonical(fs::absolute(a, ec), ec), pb = fs::weakly_canonical(fs::absolute(b, ec), ec);
+  return !ec && pa == pb;
+}
+
+// Whether the path lies inside the folder.
+bool InsideFolder(const std::string& path, const std::string& folder) {
+  std::error_code ec;
+  namespace fs = std::filesystem;
+  fs::path p = fs::weakly_canonical(fs::absolute(path, ec), ec), d = fs::weakly_canonical(fs::absolute(folder, ec), ec);
+  if (ec) return false;
+  auto [di, pi] = std::mismatch(d.begin(), d.end(), p.begin(), p.end());
+  return di == d.end() || (std::next(di) == d.end() && di->empty());
+}
+
+// The recording is an output file: it must not overwrite the input script,
+// the trace or the saved profile.
+bool CheckRecordPath(const RunOptions& o, std::string* error) {
+  const std::string& r = o.recordFile;
+  if (r.empty()) return true;
+  if (!o.inputFile.empty() && SamePath(r, o.inputFile))
+    return *error = "--record " + r + " would overwrite the input script", false;
+  if (!o.traceFile.empty() && SamePath(r, o.traceFile))
+    return *error = "--record " + r + " and --trace name the same file", false;
+  if (!o.dataDir.empty() && InsideFolder(r, o.dataDir))
+    return *error = "--record " + r + " lies in the data folder " + o.dataDir, false;
+  std::error_code ec;
+  if (std::filesystem::is_directory(r, ec)) return *error = "--record " + r + " is a folder", false;
+  return true;
+}
+
 }  // namespace
 
 int RunZorbo(int argc, char** argv) {
@@ -208,6 +255,13 @@ int RunZorbo(int argc, char** argv) {
   InputScript script;
   if (!opts.inputFile.empty() && !InputScript::Load(opts.inputFile, &script, &err))
     return Fail(2, err);
+  if (script.seed) {  // a recording plays on the seed it was recorded with
+    if (opts.seedGiven && opts.seed != *script.seed)
+      return Fail(2, "--seed " + std::to_string(opts.seed) + " differs from the seed of " + opts.inputFile + " (" +
+                         std::to_string(*script.seed) + ")");
+    opts.seed = *script.seed;
+  }
+  if (!CheckRecordPath(opts, &err)) return Fail(2, err);
 
   if (!opts.traceFile.empty() && !eng::Trace::Open(opts.traceFile, &err)) return Fail(2, err);
   struct TraceCloser {
@@ -234,6 +288,11 @@ int RunZorbo(int argc, char** argv) {
 
   auto engine = std::make_unique<eng::Engine>(
       eng::EngineOptions{opts.headless, opts.fps, opts.seed});
+  Recorder recorder;
+  if (!opts.recordFile.empty()) {
+    if (!recorder.Open(opts.recordFile, opts, &err)) return Fail(2, err);
+    recorder.Attach(*engine);
+  }
 
   if (!engine->LoadSceneNow(opts.scene)) return Fail(2, "cannot load scene " + opts.scene);
 
@@ -263,6 +322,7 @@ int RunZorbo(int argc, char** argv) {
   bool drawThisFrame = false;
   engine->SetHooks({
       [&](eng::Engine& e) {
+        if (recorder.IsOpen()) recorder.BeginFrame(e);
         if (window) window->PumpEvents(e);
         if (scriptError.empty() && !player.Apply(e, e.Frame(), &scriptError)) {
           // Reported after the frame; nothing more of the script runs.
@@ -293,6 +353,7 @@ int RunZorbo(int argc, char** argv) {
       realDelta = double(now - last) / double(freq);
       last = now;
     }
+    player.BeginFrame(*engine, f);
     engine->RunFrame(realDelta);
     if (!scriptError.empty()) {
       exitCode = Fail(2, scriptError);
@@ -319,6 +380,7 @@ int RunZorbo(int argc, char** argv) {
     return true;
   };
   eng::RunMainLoop(step, !opts.headless);
+  if (!recorder.Finish(engine->Frame() - 1, &err) && exitCode == 0) exitCode = Fail(1, err);
   if (exitCode == 0) {
     for (auto& [sf, path] : opts.screenshots)
       if (sf >= engine->Frame())

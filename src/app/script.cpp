@@ -4,9 +4,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "engine/engine.h"
@@ -22,12 +25,63 @@ std::string Trim(const std::string& s) {
 }
 
 // SDL's own name for a key ("escape" -> "Escape"), or empty when SDL knows no such key.
-std::string CanonicalKey(const std::string& name) {
+std::string CanonicalKey(std::string name) {
+  if (size_t h = name.find("Hash"); h != std::string::npos) name.replace(h, 4, "#");
   SDL_Keycode k = SDL_GetKeyFromName(name.c_str());
   if (k == SDLK_UNKNOWN) return "";
   return SDL_GetKeyName(k);
 }
+
+bool WholeNumber(const std::string& s, long long lo, long long hi, long long* out) {
+  if (s.empty() || s.find_first_not_of("0123456789") != std::string::npos) return false;
+  errno = 0;
+  char* end = nullptr;
+  long long v = std::strtoll(s.c_str(), &end, 10);
+  if (errno == ERANGE || *end != '\0' || v < lo || v > hi) return false;
+  *out = v;
+  return true;
+}
+
+bool Number(const std::string& s, double* out) {
+  if (s.empty()) return false;
+  errno = 0;
+  char* end = nullptr;
+  double v = std::strtod(s.c_str(), &end);
+  if (errno == ERANGE || *end != '\0' || !std::isfinite(v)) return false;
+  *out = v;
+  return true;
+}
+
+bool FloatNumber(const std::string& s, float* out) {
+  if (s.empty()) return false;
+  errno = 0;
+  char* end = nullptr;
+  float v = std::strtof(s.c_str(), &end);
+  if (errno == ERANGE || *end != '\0' || !std::isfinite(v)) return false;
+  *out = v;
+  return true;
+}
+
+// The next word of the stream, and what is left after it (trimmed).
+std::string Word(std::istringstream& in) {
+  std::string w;
+  in >> w;
+  return w;
+}
+std::string Rest(std::istringstream& in) {
+  std::string r;
+  std::getline(in, r);
+  return Trim(r);
+}
+
+constexpr long long kMaxId = 1000000000;
 }  // namespace
+
+std::string ScriptKeyName(const std::string& sdlName) {
+  std::string n = sdlName;
+  if (size_t h = n.find('#'); h != std::string::npos) n.replace(h, 1, "Hash");
+  return n;
+}
 
 bool InputScript::Parse(const std::string& text, const std::string& file, InputScript* out,
                         std::string* error) {
@@ -65,6 +119,9 @@ bool InputScript::Parse(const std::string& text, const std::string& file, InputS
     ScriptCommand c;
     c.frame = frame;
     c.line = lineNo;
+    std::istringstream args(rest);
+    long long n = 0;
+    double x = 0;
     if (cmd == "down" || cmd == "up" || cmd == "click") {
       c.kind = cmd == "down" ? ScriptCommand::Kind::Down
                : cmd == "up" ? ScriptCommand::Kind::Up
@@ -79,24 +136,88 @@ bool InputScript::Parse(const std::string& text, const std::string& file, InputS
     } else if (cmd == "quit") {
       c.kind = ScriptCommand::Kind::Quit;
       if (!rest.empty()) return fail("\"quit\" takes no argument");
+    } else if (cmd == "touch" || cmd == "slide" || cmd == "lift") {
+      c.kind = cmd == "touch" ? ScriptCommand::Kind::Touch
+               : cmd == "slide" ? ScriptCommand::Kind::Slide
+                                : ScriptCommand::Kind::Lift;
+      std::string id = Word(args), xs = Word(args), ys = Word(args);
+      if (!WholeNumber(id, 0, kMaxId, &n) || !FloatNumber(xs, &c.pos.x) || !FloatNumber(ys, &c.pos.y))
+        return fail("\"" + cmd + "\" needs a pointer id and a canvas point: " + cmd + " ID X Y [Button]");
+      c.id = int(n);
+      c.arg = Rest(args);
+    } else if (cmd == "pad") {
+      std::string pad = Word(args), what = Word(args);
+      if (!WholeNumber(pad, 0, 255, &n)) return fail("\"pad\" needs a pad number from 0 to 255");
+      c.id = int(n);
+      if (what == "axis") {
+        c.kind = ScriptCommand::Kind::PadAxis;
+        std::string a = Word(args), v = Word(args);
+        if (!WholeNumber(a, 0, SDL_CONTROLLER_AXIS_MAX - 1, &n) || !FloatNumber(v, &c.value) || c.value < -1 ||
+            c.value > 1 || !Rest(args).empty())
+          return fail("\"pad axis\" needs an axis from 0 to " + std::to_string(SDL_CONTROLLER_AXIS_MAX - 1) +
+                      " and a value from -1 to 1");
+        c.axis = int(n);
+      } else if (what == "down" || what == "up") {
+        c.kind = what == "down" ? ScriptCommand::Kind::PadDown : ScriptCommand::Kind::PadUp;
+        c.arg = Rest(args);
+        if (SDL_GameControllerGetButtonFromString(c.arg.c_str()) == SDL_CONTROLLER_BUTTON_INVALID)
+          return fail("unknown pad button \"" + c.arg + "\" (a, b, x, y, dpleft, dpright, start...)");
+      } else if (what == "added") {
+        c.kind = ScriptCommand::Kind::PadAdded;
+        c.arg = Rest(args);
+      } else if (what == "removed") {
+        c.kind = ScriptCommand::Kind::PadRemoved;
+        if (!Rest(args).empty()) return fail("\"pad removed\" takes nothing more");
+      } else {
+        return fail("\"pad " + pad + "\" needs axis, down, up, added or removed");
+      }
+    } else if (cmd == "focus") {
+      if (rest != "lost" && rest != "gained") return fail("\"focus\" needs lost or gained");
+      c.kind = rest == "lost" ? ScriptCommand::Kind::FocusLost : ScriptCommand::Kind::FocusGained;
+    } else if (cmd == "background" || cmd == "foreground") {
+      c.kind = cmd == "background" ? ScriptCommand::Kind::Background : ScriptCommand::Kind::Foreground;
+      if (!rest.empty()) return fail("\"" + cmd + "\" takes no argument");
+    } else if (cmd == "seed") {
+      uint64_t seed = 0;
+      errno = 0;
+      char* end = nullptr;
+      if (rest.empty() || rest.find_first_not_of("0123456789") != std::string::npos ||
+          (seed = std::strtoull(rest.c_str(), &end, 10), errno == ERANGE))
+        return fail("\"seed\" needs a whole number >= 0");
+      if (frame != 0) return fail("\"seed\" belongs to frame 0");
+      if (out->seed) return fail("a second \"seed\"");
+      out->seed = seed;
+      continue;
+    } else if (cmd == "dt") {
+      if (!Number(rest, &x) || x < 0 || x > 1.0 / 3.0)
+        return fail("\"dt\" needs a frame length in seconds from 0 to 1/3");
+      out->frameLengths.push_back({frame, x});
+      continue;
     } else {
-      return fail("unknown command \"" + cmd + "\" (down, up, click, key, keyup or quit)");
+      return fail("unknown command \"" + cmd +
+                  "\" (down, up, click, key, keyup, quit, touch, slide, lift, pad, focus, background, "
+                  "foreground, seed or dt)");
     }
     out->commands.push_back(std::move(c));
   }
   std::stable_sort(out->commands.begin(), out->commands.end(),
                    [](const ScriptCommand& a, const ScriptCommand& b) { return a.frame < b.frame; });
-  // Every "up" needs a "down" on that button before it, in frame order.
+  std::stable_sort(out->frameLengths.begin(), out->frameLengths.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  // Every "up" needs a "down" on that button before it, in frame order, and
+  // a pointer slides or lifts only after it has touched.
   std::map<std::string, int> held;
+  std::set<int> touched;
   for (const ScriptCommand& c : out->commands) {
+    lineNo = c.line;
     if (c.kind == ScriptCommand::Kind::Down) ++held[c.arg];
     if (c.kind == ScriptCommand::Kind::Up) {
-      if (held[c.arg] == 0) {
-        lineNo = c.line;
-        return fail("\"up " + c.arg + "\" without a \"down\" on it before");
-      }
+      if (held[c.arg] == 0) return fail("\"up " + c.arg + "\" without a \"down\" on it before");
       --held[c.arg];
     }
+    if (c.kind == ScriptCommand::Kind::Touch) touched.insert(c.id);
+    if ((c.kind == ScriptCommand::Kind::Slide || c.kind == ScriptCommand::Kind::Lift) && !touched.count(c.id))
+      return fail("pointer " + std::to_string(c.id) + " moves before it touches");
   }
   return true;
 }
@@ -120,6 +241,20 @@ bool InputScript::Load(const std::string& path, InputScript* out, std::string* e
 std::string ScriptPlayer::Where(const ScriptCommand& c) const {
   return script_.file + ":" + std::to_string(c.line) + ": ";
 }
+
+void ScriptPlayer::BeginFrame(eng::Engine& e, int64_t frame) {
+  const auto& lengths = script_.frameLengths;
+  while (nextLength_ < lengths.size() && lengths[nextLength_].first <= frame)
+    e.SetFrameLength(lengths[nextLength_++].second);
+}
+
+namespace {
+std::string Point(eng::Vec2 p) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "(%g, %g)", double(p.x), double(p.y));
+  return buf;
+}
+}  // namespace
 
 bool ScriptPlayer::Apply(eng::Engine& e, int64_t frame, std::string* error) {
   // Commands for frames already gone by (none when frames ascend) run now.
@@ -158,6 +293,35 @@ bool ScriptPlayer::Apply(eng::Engine& e, int64_t frame, std::string* error) {
       case ScriptCommand::Kind::Key: e.input().KeyDown(c.arg); break;
       case ScriptCommand::Kind::KeyUp: e.input().KeyUp(c.arg); break;
       case ScriptCommand::Kind::Quit: e.RequestQuit(); break;
+      case ScriptCommand::Kind::Touch:
+      case ScriptCommand::Kind::Slide:
+      case ScriptCommand::Kind::Lift: {
+        // The pointer must find the button it found when it was recorded:
+        // else the game or its profile is not the one that was played.
+        bool live = c.kind == ScriptCommand::Kind::Touch || e.ui().HasPointer(c.id);
+        eng::Button* b = e.ui().HitTest(c.pos);
+        std::string found = b && b->interactable ? b->node()->Name() : "";
+        if (live && found != c.arg) {
+          *error = Where(c) + "pointer " + std::to_string(c.id) + " at " + Point(c.pos) + " finds " +
+                   (found.empty() ? "no button" : found) + ", the recording says " +
+                   (c.arg.empty() ? "no button" : c.arg) + " at frame " + std::to_string(frame) +
+                   " (another game version, profile or set of flags than the recorded one?)";
+          return false;
+        }
+        if (c.kind == ScriptCommand::Kind::Touch) e.ui().PointerDown(c.id, c.pos);
+        if (c.kind == ScriptCommand::Kind::Slide) e.ui().PointerMove(c.id, c.pos);
+        if (c.kind == ScriptCommand::Kind::Lift) e.ui().PointerUp(c.id, c.pos);
+        break;
+      }
+      case ScriptCommand::Kind::PadAxis: e.input().SetPadAxis(c.id, c.axis, c.value); break;
+      case ScriptCommand::Kind::PadDown: e.input().SetPadButton(c.id, c.arg, true); break;
+      case ScriptCommand::Kind::PadUp: e.input().SetPadButton(c.id, c.arg, false); break;
+      case ScriptCommand::Kind::PadAdded: e.input().PadAdded(c.id, c.arg); break;
+      case ScriptCommand::Kind::PadRemoved: e.input().PadRemoved(c.id); break;
+      case ScriptCommand::Kind::FocusLost: eng::FocusChanged(e, eng::InputEvent::Kind::FocusLost); break;
+      case ScriptCommand::Kind::FocusGained: eng::FocusChanged(e, eng::InputEvent::Kind::FocusGained); break;
+      case ScriptCommand::Kind::Background: eng::FocusChanged(e, eng::InputEvent::Kind::Background); break;
+      case ScriptCommand::Kind::Foreground: eng::FocusChanged(e, eng::InputEvent::Kind::Foreground); break;
     }
   }
   return true;

@@ -3,22 +3,41 @@
 // starts a comment. Frames count from 0 at program start.
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "engine/math.h"
 
 namespace eng { class Engine; }
 
+// A key's name as a script writes it: "#" starts a comment, so it is "Hash".
+std::string ScriptKeyName(const std::string& sdlName);
+
 struct ScriptCommand {
-  enum class Kind { Down, Up, Click, Key, KeyUp, Quit };
+  enum class Kind {
+    Down, Up, Click, Key, KeyUp, Quit,
+    // A recorded play: pointers by id at canvas points, pads, focus.
+    Touch, Slide, Lift, PadAxis, PadDown, PadUp, PadAdded, PadRemoved,
+    FocusLost, FocusGained, Background, Foreground,
+  };
   int64_t frame = 0;
   Kind kind = Kind::Quit;
-  std::string arg;  // button node name or key name
+  std::string arg;  // button node name, key name, pad button or pad name
+  int id = 0;       // pointer id or pad index
+  int axis = 0;
+  eng::Vec2 pos{};
+  float value = 0;
   int line = 0;     // 1-based line in the file, for messages
 };
 
 struct InputScript {
   std::string file;                     // shown in messages
   std::vector<ScriptCommand> commands;  // sorted by frame, file order kept within a frame
+  std::optional<uint64_t> seed;         // "0 seed S"
+  // "<frame> dt SECONDS": from that frame on, frames last that long (headless).
+  std::vector<std::pair<int64_t, double>> frameLengths;  // sorted by frame
 
   // Parses the text. On a bad line: false and "file:line: what is wrong".
   static bool Parse(const std::string& text, const std::string& file, InputScript* out,
@@ -30,8 +49,11 @@ struct InputScript {
 class ScriptPlayer {
  public:
   explicit ScriptPlayer(const InputScript& s) : script_(s) {}
+  // Before the frame runs: the frame length the script sets for it.
+  void BeginFrame(eng::Engine& e, int64_t frame);
   // Applies the commands of this frame. False with a message when a command
-  // cannot be carried out (no such active button, nothing to lift).
+  // cannot be carried out (no such active button, nothing to lift, a recorded
+  // pointer that finds another button than it found when it was recorded).
   bool Apply(eng::Engine& e, int64_t frame, std::string* error);
   bool Finished() const { return next_ >= script_.commands.size(); }
 
@@ -39,6 +61,7 @@ class ScriptPlayer {
   std::string Where(const ScriptCommand& c) const;
   const InputScript& script_;
   size_t next_ = 0;
+  size_t nextLength_ = 0;
   std::map<std::string, std::vector<int>> held_;  // button -> its pointers, last "down" last
   int nextPointer_ = 1000;           // script pointers never clash with touch ids
 };

@@ -437,7 +437,10 @@ void Engine::ForEachLiveComponent(F&& f) {
 
 void Engine::RunFrame(double realDelta) {
   inFrame_ = true;
-  double unscaled = opts_.headless ? 1.0 / opts_.fps : std::clamp(realDelta, 0.0, 1.0 / 3.0);
+  const double kLongestFrame = 1.0 / 3.0;
+  double unscaled = !opts_.headless     ? std::clamp(realDelta, 0.0, kLongestFrame)
+                    : frameLength_ >= 0 ? std::min(frameLength_, kLongestFrame)
+                                        : 1.0 / opts_.fps;
   time_.unscaledDeltaTime = unscaled;
   time_.deltaTime = unscaled * time_.timeScale;
   time_.unscaledTime += unscaled;

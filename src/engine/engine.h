@@ -134,6 +134,9 @@ class Engine {
   // Runs one frame. realDelta is the measured real time since the last frame; in
   // headless mode it is ignored and 1/fps is used.
   void RunFrame(double realDelta = 0);
+  // Headless: frames from now on last this long instead of 1/fps (a replayed
+  // window-mode recording); a negative value goes back to 1/fps.
+  void SetFrameLength(double seconds) { frameLength_ = seconds; }
   void RequestQuit() { quit_ = true; }
   bool QuitRequested() const { return quit_; }
 
@@ -173,6 +176,7 @@ class Engine {
   std::string pendingScene_;
   bool quit_ = false;
   bool inFrame_ = false;
+  double frameLength_ = -1;
   Hooks hooks_;
   std::unique_ptr<Physics> physics_;
   std::unique_ptr<Input> input_;

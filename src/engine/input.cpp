@@ -2,9 +2,50 @@
 
 #include <cmath>
 
+#include "engine/audio.h"
+#include "engine/engine.h"
+#include "engine/trace.h"
+#include "engine/ui.h"
+
 namespace eng {
 
+void FocusChanged(Engine& e, InputEvent::Kind kind) {
+  using K = InputEvent::Kind;
+  Input& in = e.input();
+  InputEvent ev;
+  ev.kind = kind;
+  in.Report(ev);
+  if (kind == K::FocusLost || kind == K::Background) {
+    e.ui().ReleaseAll();
+    in.ReleaseAll();
+  }
+  switch (kind) {
+    case K::FocusGained: in.focused_ = true; break;
+    case K::FocusLost:
+      // A window that never had the focus (the offscreen driver's) has not
+      // been looked away from.
+      if (in.focused_) in.LookAway();
+      in.focused_ = false;
+      break;
+    case K::Background:
+      in.LookAway();
+      if (!in.hidden_) audio::SetInBackground(true);
+      in.hidden_ = true;
+      break;
+    case K::Foreground:
+      // The match stays paused until the player resumes it; only the sound goes on.
+      if (in.hidden_) audio::SetInBackground(false);
+      in.hidden_ = false;
+      break;
+    default: break;
+  }
+}
+
 Input::Input() = default;
+
+Input::~Input() {
+  if (hidden_) audio::SetInBackground(false);
+}
 
 void Input::ResetBindings() {
   axes_.clear();
@@ -19,11 +60,15 @@ void Input::BeginFrame() {
 }
 
 void Input::KeyDown(const std::string& key) {
-  if (held_.insert(key).second) down_.insert(key);  // key repeat is not a new press
+  if (!held_.insert(key).second) return;  // key repeat is not a new press
+  down_.insert(key);
+  Report({InputEvent::Kind::KeyDown, 0, 0, {}, 0, key});
 }
 
 void Input::KeyUp(const std::string& key) {
-  if (held_.erase(key)) up_.insert(key);
+  if (!held_.erase(key)) return;
+  up_.insert(key);
+  Report({InputEvent::Kind::KeyUp, 0, 0, {}, 0, key});
 }
 
 bool Input::TakeKeyDown(const std::string& key) { return down_.erase(key) > 0; }
@@ -34,22 +79,36 @@ bool Input::GetKeyUp(const std::string& key) const { return up_.count(key) > 0; 
 
 void Input::SetPadAxis(int pad, int axis, float value) {
   if (!(value == value)) value = 0;
-  padAxes_[pad][axis] = value < -1 ? -1 : (value > 1 ? 1 : value);
+  value = value < -1 ? -1 : (value > 1 ? 1 : value);
+  auto& axes = padAxes_[pad];
+  auto it = axes.find(axis);
+  if (it != axes.end() && it->second == value) return;
+  axes[axis] = value;
+  Report({InputEvent::Kind::PadAxis, pad, axis, {}, value, {}});
 }
 
 void Input::SetPadButton(int pad, const std::string& button, bool down) {
   auto& held = padHeld_[pad];
   if (down) {
-    if (held.insert(button).second) padDown_[pad].insert(button);
-  } else {
-    held.erase(button);
+    if (!held.insert(button).second) return;
+    padDown_[pad].insert(button);
+  } else if (!held.erase(button)) {
+    return;
   }
+  Report({down ? InputEvent::Kind::PadButtonDown : InputEvent::Kind::PadButtonUp, pad, 0, {}, 0, button});
+}
+
+void Input::PadAdded(int pad, const std::string& name) {
+  Report({InputEvent::Kind::PadAdded, pad, 0, {}, 0, name});
+  Log("input: gamepad " + std::to_string(pad) + " connected (" + (name.empty() ? "unnamed" : name) + ")");
 }
 
 void Input::PadRemoved(int pad) {
   padAxes_.erase(pad);
   padHeld_.erase(pad);
   padDown_.erase(pad);
+  Report({InputEvent::Kind::PadRemoved, pad, 0, {}, 0, {}});
+  Log("input: gamepad " + std::to_string(pad) + " removed");
 }
 
 bool Input::PadButtonHeld(int pad, const std::string& b) const {

@@ -6,7 +6,6 @@
 #include <cmath>
 #include <set>
 
-#include "engine/audio.h"
 #include "engine/engine.h"
 #include "engine/input.h"
 #include "engine/render.h"
@@ -32,7 +31,6 @@ Vec2 Letterbox::ToCanvas(float wx, float wy) const {
 }
 
 SdlInput::~SdlInput() {
-  if (hidden_) audio::SetInBackground(false);
   for (auto& [id, p] : pads_)
     if (p.controller) SDL_GameControllerClose(p.controller);
 }
@@ -63,27 +61,12 @@ int SdlInput::PadIndexFor(int32_t instanceId) const {
   return it == pads_.end() ? -1 : it->second.index;
 }
 
-void SdlInput::ReleaseAll(Engine& e) {
-  mouseHeld_ = false;
-  fingers_.clear();
-  e.ui().ReleaseAll();
-  e.input().ReleaseAll();
-}
-
-void SdlInput::LookAway(Engine& e, bool hidden) {
-  ReleaseAll(e);
-  e.input().LookAway();
-  if (hidden && !hidden_) {
-    hidden_ = true;
-    audio::SetInBackground(true);
+void SdlInput::FocusEvent(Engine& e, InputEvent::Kind kind) {
+  if (kind == InputEvent::Kind::FocusLost || kind == InputEvent::Kind::Background) {
+    mouseHeld_ = false;
+    fingers_.clear();
   }
-}
-
-void SdlInput::LookBack() {
-  // The match stays paused until the player resumes it; only the sound goes on.
-  if (!hidden_) return;
-  hidden_ = false;
-  audio::SetInBackground(false);
+  FocusChanged(e, kind);
 }
 
 void SdlInput::Handle(const SDL_Event& ev, Engine& e, const Letterbox& box, int windowW,
@@ -94,39 +77,25 @@ void SdlInput::Handle(const SDL_Event& ev, Engine& e, const Letterbox& box, int 
       break;
     case SDL_WINDOWEVENT:
       switch (ev.window.event) {
-        case SDL_WINDOWEVENT_CLOSE:
-          closeRequested_ = true;
-          break;
-        case SDL_WINDOWEVENT_FOCUS_GAINED:
-          hasFocus_ = true;
-          break;
-        case SDL_WINDOWEVENT_FOCUS_LOST:
-          // A window that never had the focus (the offscreen driver's) has
-          // not been looked away from.
-          ReleaseAll(e);
-          if (hasFocus_) LookAway(e, false);
-          hasFocus_ = false;
-          break;
+        case SDL_WINDOWEVENT_CLOSE: closeRequested_ = true; break;
+        case SDL_WINDOWEVENT_FOCUS_LOST: FocusEvent(e, InputEvent::Kind::FocusLost); break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED: FocusEvent(e, InputEvent::Kind::FocusGained); break;
+        // A hidden or minimised window is the desktop's background.
         case SDL_WINDOWEVENT_HIDDEN:
-        case SDL_WINDOWEVENT_MINIMIZED:
-          LookAway(e, true);
-          break;
+        case SDL_WINDOWEVENT_MINIMIZED: FocusEvent(e, InputEvent::Kind::Background); break;
         case SDL_WINDOWEVENT_SHOWN:
         case SDL_WINDOWEVENT_RESTORED:
-        case SDL_WINDOWEVENT_MAXIMIZED:
-          LookBack();
-          break;
-        default:
-          break;
+        case SDL_WINDOWEVENT_MAXIMIZED: FocusEvent(e, InputEvent::Kind::Foreground); break;
+        default: break;
       }
       break;
     case SDL_APP_WILLENTERBACKGROUND:
     case SDL_APP_DIDENTERBACKGROUND:
-      LookAway(e, true);
+      FocusEvent(e, InputEvent::Kind::Background);
       break;
     case SDL_APP_WILLENTERFOREGROUND:
     case SDL_APP_DIDENTERFOREGROUND:
-      LookBack();
+      FocusEvent(e, InputEvent::Kind::Foreground);
       break;
 
     // Mouse: the left button held is a pointer. Touch screens also send
@@ -187,14 +156,13 @@ void SdlInput::Handle(const SDL_Event& ev, Engine& e, const Letterbox& box, int 
       while (used.count(idx)) ++idx;
       pads_[inst] = Pad{gc, idx};
       const char* name = SDL_GameControllerName(gc);
-      Log("input: gamepad " + std::to_string(idx) + " connected (" + (name ? name : "unnamed") + ")");
+      e.input().PadAdded(idx, name ? name : "");
       break;
     }
     case SDL_CONTROLLERDEVICEREMOVED: {
       auto it = pads_.find(ev.cdevice.which);
       if (it == pads_.end()) break;
       e.input().PadRemoved(it->second.index);
-      Log("input: gamepad " + std::to_string(it->second.index) + " removed");
       SDL_GameControllerClose(it->second.controller);
       pads_.erase(it);
       break;

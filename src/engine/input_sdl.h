@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 
+#include "engine/input.h"
 #include "engine/math.h"
 
 union SDL_Event;
@@ -38,8 +39,8 @@ class SdlInput {
   // One event. windowW/H are the window's size in the units of mouse events.
   void Handle(const SDL_Event& ev, Engine& e, const Letterbox& box, int windowW, int windowH);
   bool CloseRequested() const { return closeRequested_; }
-  // Every pointer, key and pad button lifts (focus lost).
-  void ReleaseAll(Engine& e);
+  // Focus or background change; a loss lifts every pointer, key and pad button.
+  void FocusEvent(Engine& e, InputEvent::Kind kind);
 
   // The key name used for a key code ("Escape" for the Android back key).
   static std::string KeyName(int32_t keycode);
@@ -51,14 +52,7 @@ class SdlInput {
   int TouchPointer(int64_t fingerId, bool create);
   int PadIndexFor(int32_t instanceId) const;
 
-  // The player looked away (Input::LookAway); with hidden, the game is out
-  // of sight and its sound pauses.
-  void LookAway(Engine& e, bool hidden);
-  void LookBack();
-
   bool mouseHeld_ = false;
-  bool hasFocus_ = false;  // a focus loss counts only after a gain
-  bool hidden_ = false;    // minimised or in the background
   bool closeRequested_ = false;
   std::map<int64_t, int> fingers_;  // SDL finger id -> finger index
   struct Pad {

@@ -97,14 +97,31 @@ void UiSystem::Exit(int id) {
   }
 }
 
+namespace {
+// The interactable button a pointer at the point takes, if any.
+Button* Takes(Button* b) { return b && b->interactable ? b : nullptr; }
+}  // namespace
+
+void UiSystem::Report(InputEvent::Kind kind, int id, Vec2 pos, const Button* target) const {
+  if (!engine_.input().Listening()) return;
+  InputEvent ev;
+  ev.kind = kind;
+  ev.id = id;
+  ev.pos = pos;
+  if (target) ev.name = target->node()->Name();
+  engine_.input().Report(ev);
+}
+
 void UiSystem::PointerDown(int id, Vec2 canvasPos) {
+  Button* b = HitTest(canvasPos);
+  Report(InputEvent::Kind::PointerDown, id, canvasPos, Takes(b));
   if (pointers_.count(id)) {  // its lift got lost: end it without a click
     Exit(id);
     pointers_.erase(id);
+    b = HitTest(canvasPos);  // the exit's handler may have changed the screen
   }
   pointers_[id] = PointerState{nullptr, nullptr, canvasPos};
-  Button* b = HitTest(canvasPos);
-  if (b && b->interactable) {
+  if (Takes(b)) {
     pointers_[id].pressedOn = b->node();
     Enter(id, b);
   }
@@ -115,8 +132,9 @@ void UiSystem::PointerMove(int id, Vec2 canvasPos) {
   if (it == pointers_.end()) return;  // hovering without a press is no pointer
   it->second.pos = canvasPos;
   Button* b = HitTest(canvasPos);
-  Node* target = b && b->interactable ? b->node() : nullptr;
+  Node* target = Takes(b) ? b->node() : nullptr;
   if (target == it->second.over) return;
+  Report(InputEvent::Kind::PointerMove, id, canvasPos, Takes(b));
   Exit(id);
   if (target) Enter(id, b);
 }
@@ -138,7 +156,8 @@ void UiSystem::PointerUp(int id, Vec2 canvasPos) {
   if (it == pointers_.end()) return;
   it->second.pos = canvasPos;
   Button* b = HitTest(canvasPos);
-  Node* target = b && b->interactable ? b->node() : nullptr;
+  Report(InputEvent::Kind::PointerUp, id, canvasPos, Takes(b));
+  Node* target = Takes(b) ? b->node() : nullptr;
   if (target != it->second.over) {  // the lift point moved since the last motion
     Exit(id);
     it = pointers_.find(id);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/input.h"
 #include "engine/math.h"
 #include "engine/node.h"
 #include "engine/render.h"
@@ -120,6 +121,7 @@ class UiSystem {
   // Called by the engine when nodes go away.
   void Forget(Node* n);
   int ActivePointers() const { return int(pointers_.size()); }
+  bool HasPointer(int id) const { return pointers_.count(id) > 0; }
 
  private:
   struct PointerState {
@@ -132,6 +134,8 @@ class UiSystem {
   void Enter(int id, Button* b);
   void Exit(int id);
   void Lift(int id, Button* under);
+  // To the input listener: a pointer input and the button it takes.
+  void Report(InputEvent::Kind kind, int id, Vec2 pos, const Button* target) const;
   Engine& engine_;
   std::map<int, PointerState> pointers_;
 };

@@ -106,6 +106,21 @@ TEST(EngineFrame, FrameTimeIsFixedAndScaledHeadless) {
   EXPECT_DOUBLE_EQ(e.UnscaledDeltaTime(), 1.0 / 60);
 }
 
+TEST(EngineFrame, HeadlessFramesTakeAGivenLengthUntilToldOtherwise) {
+  // A replayed window-mode recording sets each frame's length.
+  eng::Engine e({true, 60, 1});
+  e.SetFrameLength(0.05);
+  RunFrames(e, 2);
+  EXPECT_DOUBLE_EQ(e.UnscaledDeltaTime(), 0.05);
+  EXPECT_EQ(e.Steps(), 5);
+  e.SetFrameLength(1.0);  // capped like a window's frame
+  e.RunFrame();
+  EXPECT_DOUBLE_EQ(e.UnscaledDeltaTime(), 1.0 / 3);
+  e.SetFrameLength(-1);
+  e.RunFrame(0.2);
+  EXPECT_DOUBLE_EQ(e.UnscaledDeltaTime(), 1.0 / 60);
+}
+
 TEST(EngineFrame, WindowFrameTimeIsCapped) {
   eng::Engine e({false, 60, 1});
   e.RunFrame(2.0);

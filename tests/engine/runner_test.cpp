@@ -77,7 +77,7 @@ TEST_F(EngineRunner, HelpListsTheFlags) {
   EXPECT_EQ(r.code, 0);
   for (const char* flag : {"--headless", "--scene", "--frames", "--seed", "--fps", "--input",
                            "--trace", "--data-dir", "--lang", "--ads", "--installed-apps",
-                           "--screenshot", "--computer-skill"})
+                           "--screenshot", "--computer-skill", "--record"})
     EXPECT_NE(r.out.find(flag), std::string::npos) << flag;
 }
 
@@ -89,7 +89,21 @@ TEST_F(EngineRunner, BadScriptLinesNameTheLine) {
                         Case{"1 key NotAKeyAtAll\n", "s.txt:1:"},
                         Case{"1 quit now\n", "s.txt:1:"},
                         Case{"2 key Space\n3 up Hook\n1 down Hook\n0 up Hook\n", "s.txt:4:"},
-                        Case{"0 click NoSuchButton\n", "s.txt:1:"}}) {
+                        Case{"0 click NoSuchButton\n", "s.txt:1:"},
+                        Case{"0 touch x 1 2\n", "s.txt:1:"},
+                        Case{"0 touch 1 2\n", "s.txt:1:"},
+                        Case{"0 touch 1 2 3\n2 lift 4 2 3\n", "s.txt:2:"},
+                        Case{"0 slide 1 nan 3\n", "s.txt:1:"},
+                        Case{"0 pad 0 axis 9 0.5\n", "s.txt:1:"},
+                        Case{"0 pad 0 axis 0 2\n", "s.txt:1:"},
+                        Case{"0 pad 0 down nosuch\n", "s.txt:1:"},
+                        Case{"0 pad 0 jump\n", "s.txt:1:"},
+                        Case{"0 focus maybe\n", "s.txt:1:"},
+                        Case{"0 background now\n", "s.txt:1:"},
+                        Case{"1 seed 5\n", "s.txt:1:"},
+                        Case{"0 seed 5\n0 seed 6\n", "s.txt:2:"},
+                        Case{"0 dt -1\n", "s.txt:1:"},
+                        Case{"0 dt 0.5\n", "s.txt:1:"}}) {
     Write("s.txt", c.script);
     RunResult r = Run("--headless --scene Main --frames 20 --input s.txt");
     EXPECT_EQ(r.code, 2) << c.script;
