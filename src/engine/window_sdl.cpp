@@ -8,6 +8,7 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -165,6 +166,11 @@ class SdlWindow : public Window {
   }
 
   void Paint(Engine& e) {
+#ifdef __EMSCRIPTEN__
+    // In a browser every switch to the canvas texture makes WebGL wait for the
+    // GPU: draw straight into the page's canvas, scaled and letterboxed.
+    if (visible_ && !surface_) return PaintScaled(e);
+#endif
     if (visible_ && !canvas_) return;  // lost with the device and not made again
     if (surface_) {
       draw_->DrawFrame(e);
@@ -192,6 +198,31 @@ class SdlWindow : public Window {
     SDL_RenderPresent(ren_);
     drawn_ = true;
   }
+
+#ifdef __EMSCRIPTEN__
+  void PaintScaled(Engine& e) {
+    int ow = 0, oh = 0;
+    SDL_GetRendererOutputSize(ren_, &ow, &oh);
+    Letterbox box = Letterbox::Fit(ow, oh);
+    float scale = box.w / float(kCanvasWidth);
+    SDL_RenderSetScale(ren_, scale, scale);
+    SDL_Rect view{int(std::lround(box.x / scale)), int(std::lround(box.y / scale)), kCanvasWidth, kCanvasHeight};
+    SDL_RenderSetViewport(ren_, &view);
+    draw_->DrawFrame(e);
+    // The frame's clear covers the whole canvas element: the bars go black again.
+    SDL_RenderSetViewport(ren_, nullptr);
+    SDL_RenderSetScale(ren_, 1, 1);
+    SDL_SetRenderDrawColor(ren_, 0, 0, 0, 255);
+    SDL_FRect bars[4] = {{0, 0, box.x, float(oh)},
+                         {box.x + box.w, 0, float(ow) - box.x - box.w, float(oh)},
+                         {0, 0, float(ow), box.y},
+                         {0, box.y + box.h, float(ow), float(oh) - box.y - box.h}};
+    for (const SDL_FRect& r : bars)
+      if (r.w > 0.5f && r.h > 0.5f) SDL_RenderFillRectF(ren_, &r);
+    SDL_RenderPresent(ren_);
+    drawn_ = true;
+  }
+#endif
 
   bool SaveScreenshot(const std::string& path, std::string* error) override {
     if (waiting_ && lastEngine_) {  // the frame asked for, not the one still shown

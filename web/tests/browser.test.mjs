@@ -50,6 +50,21 @@ test('the title and a two-player match are drawn on the canvas', async () => {
   await context.close();
 });
 
+test('a real click or tap on the letterboxed title starts a match', async () => {
+  // A landscape window: the upright canvas sits in the middle with bars on
+  // both sides; "2 PLAYERS" is at the centre of the window.
+  for (const how of ['mouse', 'touch']) {
+    const context = await browser.newContext({ viewport: { width: 1280, height: 720 }, hasTouch: how === 'touch' });
+    const page = await context.newPage();
+    await page.goto(pageUrl(site.url, ['--trace', '/trace.jsonl', '--lang', 'English']));
+    await waitForTrace(page, (t) => values(t, 'scene', 'name').includes('Main') && lastFrame(t) >= 10, 'the title');
+    if (how === 'mouse') await page.mouse.click(640, 360);
+    else await page.touchscreen.tap(640, 360);
+    await waitForTrace(page, (t) => values(t, 'scene', 'name').includes('PlayerVsPlayer'), `the match after a ${how} press`);
+    await context.close();
+  }
+});
+
 test('a language chosen before a reload is kept after it', async () => {
   const { context, page, errors } = await newPage();
   const args = ['--trace', '/trace.jsonl', '--lang', 'English'];
