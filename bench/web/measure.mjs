@@ -34,9 +34,11 @@ try {
     result.pageBytesWhenAllAssetsIn = [...bytes.values()].reduce((a, b) => a + b, 0);
     await context.close();
   }
-  // ---- a two-player match
-  {
-    const context = await browser.newContext({ viewport: { width: 1080, height: 1920 }, deviceScaleFactor: 1 });
+  // ---- a two-player match, on a canvas of the game's own size and on one
+  // of a phone's size in CSS pixels
+  result.fps = [];
+  for (const [width, height] of [[1080, 1920], [540, 960]]) {
+    const context = await browser.newContext({ viewport: { width, height }, deviceScaleFactor: 1 });
     const page = await context.newPage();
     await page.goto(pageUrl(site.url, ['--trace', '/trace.jsonl', '--lang', 'English'], matchScript()));
     await waitForTrace(page, (t) => values(t, 'scene', 'name').includes('PlayerVsPlayer') && lastFrame(t) >= 150, 'the match');
@@ -57,10 +59,8 @@ try {
       requestAnimationFrame(tick);
     }), seconds);
     const sorted = [...counts].sort((a, b) => a - b);
-    result.matchFpsMedian = Number(sorted[Math.floor(sorted.length / 2)].toFixed(1));
-    result.matchFpsMin = Number(sorted[0].toFixed(1));
-    const t = await waitForTrace(page, () => true, 'the trace');
-    result.stillInMatch = values(t, 'scene', 'name').slice(-1)[0] === 'PlayerVsPlayer';
+    result.fps.push({ size: `${width}x${height}`, median: Number(sorted[Math.floor(sorted.length / 2)].toFixed(1)),
+      slowest: Number(sorted[0].toFixed(1)) });
     await context.close();
   }
 } finally {
@@ -70,6 +70,7 @@ try {
 const mb = (n) => (n / 1e6).toFixed(2) + ' MB';
 console.log(`first visit until the title plays: ${mb(result.firstVisitBytes)} compressed in ${result.firstVisitMs} ms`);
 for (const [u, b] of result.firstVisitFiles) console.log(`  ${u.padEnd(40)} ${b}`);
-console.log(`page downloads once every asset is in: ${mb(result.pageBytesWhenAllAssetsIn)}`);
-console.log(`two-player match: median ${result.matchFpsMedian} frames a second (slowest second ${result.matchFpsMin})`);
-console.log(JSON.stringify({ firstVisitBytes: result.firstVisitBytes, matchFpsMedian: result.matchFpsMedian }));
+console.log(`the page's own downloads once every asset is in (the rest came through the offline cache): ${mb(result.pageBytesWhenAllAssetsIn)}`);
+for (const f of result.fps)
+  console.log(`two-player match, ${f.size} canvas: median ${f.median} frames a second (slowest second ${f.slowest})`);
+console.log(JSON.stringify({ firstVisitBytes: result.firstVisitBytes, fps: result.fps }));
