@@ -91,6 +91,9 @@ std::string AiController::LookAlongAim() {
 void AiController::Update() {
   if (!play || PlayerState != ZorboState::Idle || !grabEnable) return;
   if (!GrabPointer || !Zorboquix) return;
+  // Paused: frames still come, but a roll now would fire or flash under the
+  // pause panel.
+  if (engine().TimeScale() == 0) return;
   const std::string seen = LookAlongAim();
   const int d = AiDifficulty;
   const bool opponentIdle = player && player->PlayerState == ZorboState::Idle;

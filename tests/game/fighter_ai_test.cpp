@@ -234,6 +234,27 @@ TEST_F(AiFighter, LookAheadZonesFollowTheWalkingDirection) {
   EXPECT_FLOAT_EQ(zones.ifPlayerFlash->LocalRotation(), -10);
 }
 
+// While the match is paused (game time stands still) the computer neither
+// rolls nor fires nor flashes: it picks up where it was once time runs again.
+TEST_F(AiFighter, PausedGameHoldsTheComputersFire) {
+  StartMatch(true);
+  com->AiDifficulty = 27;  // every chance of firing at its highest
+  ClearTrace();
+  e.SetTimeScale(0);
+  for (int i = 0; i < 300; ++i) {
+    const eng::Vec2 up = com->GrabPointer->Up();
+    const eng::Vec3 at = com->Zorboquix->Position();
+    human->Zorboquix->SetPosition({at.x - up.x * 8, at.y - up.y * 8, 0});  // on the aim
+    Frames(1);
+  }
+  EXPECT_TRUE(AiEvents("aim").empty());
+  EXPECT_TRUE(AiEvents("flashzone").empty());
+  EXPECT_EQ(com->PlayerState, ZorboState::Idle);
+  EXPECT_EQ(Sfx("Flash"), 0);
+  e.SetTimeScale(1);
+  ASSERT_TRUE(Until([&] { return !AiEvents("aim").empty(); }, 5));
+}
+
 // Each death raises the skill by one; a continue keeps it.
 TEST_F(AiFighter, SkillRisesByOnePerDeathAndSurvivesAContinue) {
   StartMatch();
