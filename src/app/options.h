@@ -25,6 +25,15 @@ struct RunOptions {
   std::vector<std::pair<int64_t, std::string>> screenshots;  // frame, png path
 };
 
+// An output file named on the command line must not be the input script nor
+// lie in the data folder (the saved profile): false with a message naming the
+// flag. Every flag that writes a file checks its path here.
+bool CheckOutputPath(const RunOptions& o, const std::string& flag, const std::string& path,
+                     std::string* error);
+// The output flags of the options (--trace, --record, --screenshot), each
+// through CheckOutputPath.
+bool CheckOutputPaths(const RunOptions& o, std::string* error);
+
 // Platform services set-up from the options (data folder, language, ads,
 // installed apps). Returns false with a message when the set-up cannot be done.
 bool SetUpPlatform(const RunOptions& o, std::string* error);

@@ -1,9 +1,10 @@
 #include "app/runner.h"
 
 #include <SDL.h>
+#include <signal.h>
 
 #include <cerrno>
-#include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -75,7 +76,11 @@ std::string UsageText() {
       "  --computer-skill N    hold the computer fighter's skill level at N (0 or more)\n"
       "  --help                show this text\n"
       "\n"
-      "A bad flag or a bad script line stops with a message and exit code 2.\n";
+      "A bad flag or a bad script line stops with a message and exit code 2, and so\n"
+      "does an output file (--trace, --screenshot) naming the input script or a file\n"
+      "in the data folder. An output that cannot be written stops the run with exit\n"
+      "code 1. SIGINT and SIGTERM end the run after the frame under way, the trace\n"
+      "and the profile closed: exit code 130 and 143.\n";
 }
 
 bool ParseRunOptions(const std::vector<std::string>& args, RunOptions* o, bool* help,
@@ -206,38 +211,47 @@ int Fail(int code, const std::string& msg) {
   return code;
 }
 
-// Whether two paths name the same file, whether or not it exists yet.
-bool SamePath(const std::string& a, const std::string& b) {
-  std::error_code ec;
-  namespace fs = std::filesystem;
-  fs::path pa = fs::weakly_canonical(fs::absolute(a, ec), ec), pb = fs::weakly_canonical(fs::absolute(b, ec), ec);
-  return !ec && pa == pb;
-}
-
-// Whether the path lies inside the folder.
-bool InsideFolder(const std::string& path, const std::string& folder) {
-  std::error_code ec;
-  namespace fs = std::filesystem;
-  fs::path p = fs::weakly_canonical(fs::absolute(path, ec), ec), d = fs::weakly_canonical(fs::absolute(folder, ec), ec);
-  if (ec) return false;
-  auto [di, pi] = std::mismatch(d.begin(), d.end(), p.begin(), p.end());
-  return di == d.end() || (std::next(di) == d.end() && di->empty());
-}
-
-// The recording is an output file: it must not overwrite the input script,
-// the trace or the saved profile.
+// The recording is an output file: besides the check every output file has
+// (CheckOutputPaths), it must not be the trace nor a folder.
 bool CheckRecordPath(const RunOptions& o, std::string* error) {
   const std::string& r = o.recordFile;
   if (r.empty()) return true;
-  if (!o.inputFile.empty() && SamePath(r, o.inputFile))
-    return *error = "--record " + r + " would overwrite the input script", false;
-  if (!o.traceFile.empty() && SamePath(r, o.traceFile))
-    return *error = "--record " + r + " and --trace name the same file", false;
-  if (!o.dataDir.empty() && InsideFolder(r, o.dataDir))
-    return *error = "--record " + r + " lies in the data folder " + o.dataDir, false;
   std::error_code ec;
-  if (std::filesystem::is_directory(r, ec)) return *error = "--record " + r + " is a folder", false;
+  namespace fs = std::filesystem;
+  if (!o.traceFile.empty() && fs::weakly_canonical(fs::absolute(r, ec), ec) ==
+                                  fs::weakly_canonical(fs::absolute(o.traceFile, ec), ec))
+    return *error = "--record " + r + " and --trace name the same file", false;
+  if (fs::is_directory(r, ec)) return *error = "--record " + r + " is a folder", false;
   return true;
+}
+
+// SIGINT and SIGTERM end the run between frames, in every mode, so the trace
+// and the profile are closed as after a quit. A second one ends it at once.
+volatile std::sig_atomic_t gStopSignal = 0;
+
+extern "C" void OnStopSignal(int sig) {
+  if (gStopSignal) {
+    std::signal(sig, SIG_DFL);
+    std::raise(sig);
+    return;
+  }
+  gStopSignal = sig;
+}
+
+void CatchStopSignals() {
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // SDL would turn them into window events
+  struct sigaction sa {};
+  sa.sa_handler = OnStopSignal;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESTART;
+  sigaction(SIGINT, &sa, nullptr);
+  sigaction(SIGTERM, &sa, nullptr);
+}
+
+// The shell's convention: 128 + the signal number (130 for SIGINT, 143 for SIGTERM).
+int StoppedBySignal() {
+  int sig = gStopSignal;
+  return Fail(128 + sig, std::string("stopped by ") + (sig == SIGINT ? "SIGINT" : "SIGTERM"));
 }
 
 }  // namespace
@@ -252,6 +266,7 @@ int RunZorbo(int argc, char** argv) {
     std::cout << UsageText();
     return 0;
   }
+  if (!CheckOutputPaths(opts, &err)) return Fail(2, err);
   InputScript script;
   if (!opts.inputFile.empty() && !InputScript::Load(opts.inputFile, &script, &err))
     return Fail(2, err);
@@ -263,6 +278,7 @@ int RunZorbo(int argc, char** argv) {
   }
   if (!CheckRecordPath(opts, &err)) return Fail(2, err);
 
+  CatchStopSignals();
   if (!opts.traceFile.empty() && !eng::Trace::Open(opts.traceFile, &err)) return Fail(2, err);
   struct TraceCloser {
     ~TraceCloser() { eng::Trace::Close(); }
@@ -345,6 +361,10 @@ int RunZorbo(int argc, char** argv) {
   int exitCode = 0;
   auto step = [&]() -> bool {
     if (opts.frames >= 0 && engine->Frame() >= opts.frames) return false;
+    if (gStopSignal) {
+      exitCode = StoppedBySignal();
+      return false;
+    }
     int64_t f = engine->Frame();
     drawThisFrame = window && (!opts.headless || screenshotAt(f));
     double realDelta = 0;
@@ -360,6 +380,10 @@ int RunZorbo(int argc, char** argv) {
       return false;
     }
     TickPlatform(*engine);
+    if (!eng::Trace::WriteError().empty()) {
+      exitCode = Fail(1, eng::Trace::WriteError());
+      return false;
+    }
     for (auto& [sf, path] : opts.screenshots) {
       if (sf != f || !window) continue;
       if (!window->SaveScreenshot(path, &err)) {
@@ -389,5 +413,8 @@ int RunZorbo(int argc, char** argv) {
   }
   engine.reset();
   window.reset();
+  // The last events (the profile closing) and the file's own close can fail too.
+  eng::Trace::Close();
+  if (exitCode == 0 && !eng::Trace::WriteError().empty()) exitCode = Fail(1, eng::Trace::WriteError());
   return exitCode;
 }

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <iostream>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -83,20 +85,54 @@ std::string ScriptKeyName(const std::string& sdlName) {
   return n;
 }
 
+std::string ScriptEcho(const std::string& s) {
+  constexpr size_t kShownChars = 40;
+  std::string out;
+  size_t chars = 0, i = 0;
+  auto hex = [&](unsigned char c) {
+    static const char* const kDigits = "0123456789abcdef";
+    out += "\\x";
+    out += kDigits[c >> 4];
+    out += kDigits[c & 15];
+  };
+  for (; i < s.size() && chars < kShownChars; ++chars) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    // A whole UTF-8 sequence passes; a broken one shows its first byte.
+    size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+    bool whole = len > 1 && i + len <= s.size();
+    for (size_t k = 1; whole && k < len; ++k) whole = (static_cast<unsigned char>(s[i + k]) >> 6) == 2;
+    if (len == 1 && c >= 0x20 && c != 0x7f && c != '\\') {
+      out += char(c);
+      ++i;
+    } else if (whole) {
+      out.append(s, i, len);
+      i += len;
+    } else {
+      hex(c);
+      ++i;
+    }
+  }
+  if (i < s.size()) out += "... (" + std::to_string(s.size()) + " bytes)";
+  return out;
+}
+
 bool InputScript::Parse(const std::string& text, const std::string& file, InputScript* out,
                         std::string* error) {
   out->file = file;
   out->commands.clear();
-  std::istringstream in(text);
-  std::string raw;
   int lineNo = 0;
   auto fail = [&](const std::string& what) {
     *error = file + ":" + std::to_string(lineNo) + ": " + what;
     return false;
   };
-  while (std::getline(in, raw)) {
+  // A byte-order mark may lead; lines end in LF, CR LF or a lone CR.
+  size_t at = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+  while (at < text.size()) {
+    size_t eol = text.find_first_of("\r\n", at);
+    if (eol == std::string::npos) eol = text.size();
+    std::string line = text.substr(at, eol - at);
+    at = eol + (text.compare(eol, 2, "\r\n") == 0 ? 2 : 1);
     ++lineNo;
-    std::string line = raw;
     if (size_t h = line.find('#'); h != std::string::npos) line.erase(h);
     line = Trim(line);
     if (line.empty()) continue;
@@ -109,11 +145,11 @@ bool InputScript::Parse(const std::string& text, const std::string& file, InputS
     rest = Trim(rest);
 
     if (frameTok.empty() || frameTok.find_first_not_of("0123456789") != std::string::npos)
-      return fail("frame number expected, got \"" + frameTok + "\"");
+      return fail("frame number expected, got \"" + ScriptEcho(frameTok) + "\"");
     errno = 0;
     char* end = nullptr;
     long long frame = std::strtoll(frameTok.c_str(), &end, 10);
-    if (errno == ERANGE || frame < 0) return fail("frame number out of range: " + frameTok);
+    if (errno == ERANGE || frame < 0) return fail("frame number out of range: " + ScriptEcho(frameTok));
     if (cmd.empty()) return fail("command expected after the frame number");
 
     ScriptCommand c;
@@ -126,13 +162,13 @@ bool InputScript::Parse(const std::string& text, const std::string& file, InputS
       c.kind = cmd == "down" ? ScriptCommand::Kind::Down
                : cmd == "up" ? ScriptCommand::Kind::Up
                              : ScriptCommand::Kind::Click;
-      if (rest.empty()) return fail("\"" + cmd + "\" needs a button name");
+      if (rest.empty()) return fail("\"" + ScriptEcho(cmd) + "\" needs a button name");
       c.arg = rest;
     } else if (cmd == "key" || cmd == "keyup") {
       c.kind = cmd == "key" ? ScriptCommand::Kind::Key : ScriptCommand::Kind::KeyUp;
-      if (rest.empty()) return fail("\"" + cmd + "\" needs a key name");
+      if (rest.empty()) return fail("\"" + ScriptEcho(cmd) + "\" needs a key name");
       c.arg = CanonicalKey(rest);
-      if (c.arg.empty()) return fail("unknown key \"" + rest + "\"");
+      if (c.arg.empty()) return fail("unknown key \"" + ScriptEcho(rest) + "\"");
     } else if (cmd == "quit") {
       c.kind = ScriptCommand::Kind::Quit;
       if (!rest.empty()) return fail("\"quit\" takes no argument");
@@ -194,7 +230,7 @@ bool InputScript::Parse(const std::string& text, const std::string& file, InputS
       out->frameLengths.push_back({frame, x});
       continue;
     } else {
-      return fail("unknown command \"" + cmd +
+      return fail("unknown command \"" + ScriptEcho(cmd) +
                   "\" (down, up, click, key, keyup, quit, touch, slide, lift, pad, focus, background, "
                   "foreground, seed or dt)");
     }
@@ -212,7 +248,7 @@ bool InputScript::Parse(const std::string& text, const std::string& file, InputS
     lineNo = c.line;
     if (c.kind == ScriptCommand::Kind::Down) ++held[c.arg];
     if (c.kind == ScriptCommand::Kind::Up) {
-      if (held[c.arg] == 0) return fail("\"up " + c.arg + "\" without a \"down\" on it before");
+      if (held[c.arg] == 0) return fail("\"up " + ScriptEcho(c.arg) + "\" without a \"down\" on it before");
       --held[c.arg];
     }
     if (c.kind == ScriptCommand::Kind::Touch) touched.insert(c.id);
@@ -223,19 +259,33 @@ bool InputScript::Parse(const std::string& text, const std::string& file, InputS
 }
 
 bool InputScript::Load(const std::string& path, InputScript* out, std::string* error) {
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) {
-    *error = "cannot read input script " + path + ": no such file";
+  // "-" is standard input; devices and pipes (/dev/stdin) are read like files.
+  constexpr size_t kMaxBytes = size_t(16) << 20;
+  const bool fromStdin = path == "-";
+  const std::string shown = fromStdin ? "stdin" : path;
+  auto fail = [&](const std::string& why) {
+    *error = "cannot read input script " + shown + ": " + why;
     return false;
+  };
+  std::ifstream file;
+  std::istream* in = &std::cin;
+  if (!fromStdin) {
+    std::error_code ec;
+    auto st = std::filesystem::status(path, ec);
+    if (!std::filesystem::exists(st)) return fail("no such file");
+    if (std::filesystem::is_directory(st)) return fail("it is a folder");
+    file.open(path, std::ios::binary);
+    if (!file) return fail(std::strerror(errno));
+    in = &file;
   }
-  std::ifstream f(path, std::ios::binary);
-  if (!f) {
-    *error = "cannot read input script " + path;
-    return false;
+  std::string text;
+  char buf[1 << 16];
+  while (in->read(buf, sizeof buf) || in->gcount() > 0) {
+    text.append(buf, size_t(in->gcount()));
+    if (text.size() > kMaxBytes) return fail("larger than 16 MiB");
   }
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return Parse(ss.str(), path, out, error);
+  if (in->bad()) return fail("read error");
+  return Parse(text, shown, out, error);
 }
 
 std::string ScriptPlayer::Where(const ScriptCommand& c) const {
@@ -268,8 +318,8 @@ bool ScriptPlayer::Apply(eng::Engine& e, int64_t frame, std::string* error) {
         if (!e.ui().PointerDownOn(id, c.arg, &cover)) {
           // A finger could not press it either: say what is in the way.
           *error = Where(c) +
-                   (cover.empty() ? "no active button \"" + c.arg + "\""
-                                  : "button \"" + c.arg + "\" is " + cover) +
+                   (cover.empty() ? "no active button \"" + ScriptEcho(c.arg) + "\""
+                                  : "button \"" + ScriptEcho(c.arg) + "\" is " + cover) +
                    " at frame " + std::to_string(frame);
           return false;
         }
@@ -282,7 +332,7 @@ bool ScriptPlayer::Apply(eng::Engine& e, int64_t frame, std::string* error) {
       case ScriptCommand::Kind::Up: {
         auto it = held_.find(c.arg);
         if (it == held_.end() || it->second.empty()) {
-          *error = Where(c) + "\"up " + c.arg + "\" without a \"down\" on it before";
+          *error = Where(c) + "\"up " + ScriptEcho(c.arg) + "\" without a \"down\" on it before";
           return false;
         }
         int id = it->second.back();

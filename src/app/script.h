@@ -42,8 +42,14 @@ struct InputScript {
   // Parses the text. On a bad line: false and "file:line: what is wrong".
   static bool Parse(const std::string& text, const std::string& file, InputScript* out,
                     std::string* error);
+  // From a file, or from standard input for "-" (messages then say "stdin").
   static bool Load(const std::string& path, InputScript* out, std::string* error);
 };
+
+// A name or word from a script as it is shown in a message: at most 40
+// characters, control bytes, backslashes and broken UTF-8 as \xNN, so a long
+// or binary name cannot flood or garble the terminal.
+std::string ScriptEcho(const std::string& s);
 
 // Plays a script into the engine, one frame at a time (step 1 of the frame).
 class ScriptPlayer {

@@ -5,6 +5,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace eng {
 
 namespace {
@@ -233,14 +237,38 @@ bool WritePng(const std::string& path, const uint32_t* argb, int width, int heig
     if (error) *error = "nothing to write";
     return false;
   }
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) {
+  // A file is written beside its place and renamed onto it when whole, so a
+  // failed write leaves no partial picture (and an older one stays). Other
+  // targets (a device, a pipe) are written straight.
+  struct stat st {};
+  bool direct = ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+  std::string tmp = direct ? path : path + ".part-" + std::to_string(::getpid());
+  int fd = direct ? ::open(path.c_str(), O_WRONLY | O_CLOEXEC)
+                  : ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) {
     if (error) *error = "cannot open " + path + ": " + std::strerror(errno);
     return false;
   }
-  bool ok = std::fwrite(png.data(), 1, png.size(), f) == png.size();
-  ok = (std::fclose(f) == 0) && ok;
-  if (!ok && error) *error = "cannot write " + path + ": " + std::strerror(errno);
+  bool ok = true;
+  for (size_t done = 0; ok && done < png.size();) {
+    ssize_t n = ::write(fd, png.data() + done, png.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    ok = n > 0;
+    if (ok) done += size_t(n);
+  }
+  int savedErrno = errno;
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    savedErrno = errno;
+  }
+  if (ok && !direct && ::rename(tmp.c_str(), path.c_str()) != 0) {
+    ok = false;
+    savedErrno = errno;
+  }
+  if (!ok) {
+    if (!direct) ::unlink(tmp.c_str());
+    if (error) *error = "cannot write " + path + ": " + std::strerror(savedErrno);
+  }
   return ok;
 }
 

@@ -9,6 +9,7 @@ namespace eng {
 namespace {
 struct TraceState {
   std::FILE* file = nullptr;
+  std::string path, writeError;
   bool capture = false;
   std::vector<std::string> captured;
   int64_t frame = 0, steps = 0;
@@ -55,15 +56,27 @@ bool Trace::Open(const std::string& path, std::string* error) {
     return false;
   }
   S().file = f;
+  S().path = path;
+  S().writeError.clear();
   return true;
 }
 
+namespace {
+void WriteFailed(TraceState& s) {
+  if (s.writeError.empty())
+    s.writeError = "cannot write the trace file " + s.path + ": " + std::strerror(errno);
+}
+}  // namespace
+
 void Trace::Close() {
-  if (S().file) {
-    std::fclose(S().file);
-    S().file = nullptr;
+  TraceState& s = S();
+  if (s.file) {
+    if (std::fclose(s.file) != 0) WriteFailed(s);
+    s.file = nullptr;
   }
 }
+
+const std::string& Trace::WriteError() { return S().writeError; }
 
 bool Trace::Enabled() { return S().file != nullptr || S().capture; }
 
@@ -153,10 +166,11 @@ void Trace::Event(const std::string& ev, const TraceFields& fields) {
   }
   line += '}';
   if (s.capture) s.captured.push_back(line);
-  if (s.file) {
+  if (s.file && s.writeError.empty()) {
     line += '\n';
-    std::fwrite(line.data(), 1, line.size(), s.file);
-    std::fflush(s.file);  // a killed run keeps what it did
+    // Flushed at once: a killed run keeps what it did.
+    if (std::fwrite(line.data(), 1, line.size(), s.file) != line.size() || std::fflush(s.file) != 0)
+      WriteFailed(s);
   }
 }
 

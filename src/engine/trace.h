@@ -18,6 +18,9 @@ class Trace {
   // Opens the file (truncating it). Returns false with a message when it cannot.
   static bool Open(const std::string& path, std::string* error);
   static void Close();
+  // Empty while every event has reached the file; else what went wrong (a
+  // full disk, a failing device). Nothing more is written after a failure.
+  static const std::string& WriteError();
   static bool Enabled();
   // Writes one event; cheap no-op when no trace is open.
   static void Event(const std::string& ev, const TraceFields& fields = {});

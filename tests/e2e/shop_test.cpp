@@ -76,9 +76,10 @@ Rgb ChooserColour(const Shot& s) { return Mean(s, 540 - 120, 1400 - 120, 540 + 1
 
 struct ShopRun {
   FreshProfile profile;
+  test_support::TempDir out{"zorbo_e2e_shop_out"};  // the runner writes nothing into the data folder
   int rc = -1;
   std::vector<std::string> trace;
-  std::string Path(const std::string& name) const { return profile.dir + "/" + name; }
+  std::string Path(const std::string& name) const { return out / name; }
 
   // gold: the balance saved before the game starts.
   ShopRun(int gold, const std::string& lang, const std::string& script, int frames,

@@ -1,6 +1,14 @@
 // The zorbo binary: flags, input scripts and the trace, run as a child process.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -159,6 +167,109 @@ TEST_F(EngineRunner, ScriptsCannotPressCoveredButtons) {
     EXPECT_NE(r.err.find(c.where), std::string::npos) << c.script << " -> " << r.err;
     EXPECT_NE(r.err.find(c.cover), std::string::npos) << c.script << " -> " << r.err;
   }
+}
+
+TEST_F(EngineRunner, StopSignalsEndAHeadlessRunAndKeepTheTrace) {
+  // The trace goes into a pipe: once its first event has come the game is
+  // running, so the signal lands mid-run; the rest is read to its end.
+  struct Case { int sig, code; const char* says; };
+  for (const Case& c : {Case{SIGINT, 130, "stopped by SIGINT"}, Case{SIGTERM, 143, "stopped by SIGTERM"}}) {
+    SCOPED_TRACE(c.says);
+    const std::string fifo = Path("t.fifo"), err = Path("err.txt"), data = Path("data");
+    std::filesystem::remove(fifo);
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      int fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      dup2(fd, 2);
+      setenv("SDL_VIDEODRIVER", "offscreen", 1);
+      setenv("SDL_AUDIODRIVER", "dummy", 1);
+      // Far more frames than the test waits for: only the signal ends it soon.
+      execl(ZORBO_BINARY, ZORBO_BINARY, "--headless", "--frames", "100000000", "--trace", fifo.c_str(),
+            "--data-dir", data.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    std::FILE* trace = std::fopen(fifo.c_str(), "r");
+    ASSERT_NE(trace, nullptr);
+    std::string text;
+    for (int ch; (ch = std::fgetc(trace)) != EOF && ch != '\n';) text += char(ch);
+    ASSERT_EQ(text.rfind("{\"f\":", 0), 0u) << text;
+    kill(pid, c.sig);
+    text += '\n';
+    for (int ch; (ch = std::fgetc(trace)) != EOF;) text += char(ch);
+    std::fclose(trace);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by the signal itself";
+    EXPECT_EQ(WEXITSTATUS(status), c.code);
+    EXPECT_NE(Read(err).find(c.says), std::string::npos) << Read(err);
+    // Every line whole: the last one ended before the file closed.
+    EXPECT_EQ(text.back(), '\n');
+    for (auto& l : Lines(text)) EXPECT_EQ(l.back(), '}') << l;
+  }
+}
+
+TEST_F(EngineRunner, OutputsThatCannotBeWrittenFailTheRun) {
+  // A trace on a full device.
+  RunResult r = Run("--headless --frames 10 --trace /dev/full");
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("cannot write the trace file /dev/full"), std::string::npos) << r.err;
+  // A screenshot larger than the files this run may write (a full disk to it)
+  // fails whole: no cut-off picture is left behind.
+  std::string cmd = "cd " + test_support::ShellQuote(dir_.path()) +
+                    " && trap '' XFSZ && ulimit -f 400 && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " +
+                    test_support::ShellQuote(ZORBO_BINARY) +
+                    " --headless --frames 10 --screenshot 5:shot.png --data-dir data 2>err.txt";
+  int rc = std::system(cmd.c_str());
+  EXPECT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 1) << rc;
+  EXPECT_NE(Read(Path("err.txt")).find("cannot save screenshot shot.png"), std::string::npos)
+      << Read(Path("err.txt"));
+  for (auto& f : std::filesystem::directory_iterator(dir_.path()))
+    EXPECT_EQ(f.path().filename().string().rfind("shot.png", 0), std::string::npos) << f.path();
+}
+
+TEST_F(EngineRunner, OutputsMayNotOverwriteTheScriptOrTheSavedProfile) {
+  Write("s.txt", "1 quit\n");
+  ASSERT_EQ(Run("--headless --frames 3").code, 0);  // the profile exists now
+  std::filesystem::create_symlink(Path("data"), Path("link"));
+  auto snapshot = [&] {
+    std::string all = Read(Path("s.txt"));
+    for (auto& f : std::filesystem::directory_iterator(Path("data")))
+      all += f.path().filename().string() + "=" + std::to_string(std::filesystem::file_size(f.path())) + ";";
+    return all;
+  };
+  const std::string before = snapshot();
+  struct Case { std::string args, names; };
+  for (const Case& c : {Case{"--trace s.txt", "the input script"},
+                        Case{"--trace ./sub/../s.txt", "the input script"},
+                        Case{"--screenshot 1:data/profile.png", "the data folder"},
+                        Case{"--trace data/profile.db", "the data folder"},
+                        Case{"--trace link/profile.db", "the data folder"},
+                        Case{"--trace data", "the data folder"}}) {
+    RunResult r = Run("--headless --frames 3 --input s.txt " + c.args);
+    EXPECT_EQ(r.code, 2) << c.args;
+    EXPECT_NE(r.err.find(c.names), std::string::npos) << c.args << " -> " << r.err;
+  }
+  EXPECT_EQ(snapshot(), before);
+}
+
+TEST_F(EngineRunner, ScriptsFromStdinWithAMarkAndAnyLineEnds) {
+  // Lines 1 and 2 must run (the match starts) for line 3 to be the one that fails.
+  const std::string script =
+      "\xEF\xBB\xBF" "1 click P1Select\r2 click P2Select\r\n5 click Nope\n";
+  Write("s.txt", script);
+  for (const std::string input : {"- < s.txt", "/dev/stdin < s.txt", "s.txt"}) {
+    RunResult r = Run("--headless --scene PlayerVsPlayer --frames 10 --input " + input);
+    EXPECT_EQ(r.code, 2) << input;
+    EXPECT_NE(r.err.find(":3: no active button \"Nope\""), std::string::npos) << input << " -> " << r.err;
+  }
+  // A long, binary name is shown cut short and escaped.
+  Write("s.txt", "1 click Bad\x01\xff" + std::string(5000, 'x') + "\n");
+  RunResult r = Run("--headless --frames 3 --input - < s.txt");
+  EXPECT_EQ(r.code, 2);
+  EXPECT_NE(r.err.find("stdin:1: no active button \"Bad\\x01\\xffxxx"), std::string::npos) << r.err;
+  EXPECT_LT(r.err.size(), 300u);
 }
 
 }  // namespace
