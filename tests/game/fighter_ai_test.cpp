@@ -234,6 +234,44 @@ TEST_F(AiFighter, LookAheadZonesFollowTheWalkingDirection) {
   EXPECT_FLOAT_EQ(zones.ifPlayerFlash->LocalRotation(), -10);
 }
 
+// The flash zone on the aim: the computer copies the human's walking
+// direction at once, flashes only when that direction moves it and the flash
+// is ready, and fires either way.
+TEST_F(AiFighter, FlashZoneCopiesTheDirectionFlashesAndFires) {
+  StartMatch(true);
+  Body(human)->SetEnabled(false);  // only the zone is seen
+  zones.ifPlayerMove->GetInChildren<eng::CircleCollider>()->node()->SetPosition({500, 500, 0});
+  eng::Node* flashZone = zones.ifPlayerFlash->GetInChildren<eng::CircleCollider>()->node();
+  struct Case { const char* btn; int dir; bool flashReady; int flashes; };
+  for (const Case& c : {Case{"left", -1, true, 1}, Case{"right", 1, true, 1}, Case{"", 0, true, 0},
+                        Case{"right", 1, false, 0}}) {
+    SCOPED_TRACE(std::string(c.btn) + (c.flashReady ? " ready" : " cooling"));
+    AA::Play(*com) = false;
+    Until([&] { return com->PlayerState == ZorboState::Idle && AA::GrabEnable(*com); }, 600);
+    com->AiDifficulty = 27;
+    com->StopRoutines("ChangeAiDir");
+    AA::MoveDir(*com) = c.dir == 0 ? 1 : 0;  // not yet the human's direction
+    AA::FlashEnable(*com) = c.flashReady;
+    human->ButtonEnter(c.btn);
+    ClearTrace();
+    AA::Play(*com) = true;
+    bool passed = false;
+    for (int i = 0; i < 600 && !passed; ++i) {
+      const eng::Vec2 up = com->GrabPointer->Up();
+      const eng::Vec3 at = com->Zorboquix->Position();
+      flashZone->SetPosition({at.x - up.x * 8, at.y - up.y * 8, 0});
+      Frames(1);
+      for (const std::string& l : AiEvents("flashzone")) passed = passed || Field(l, "pass") == "true";
+    }
+    ASSERT_TRUE(passed);
+    EXPECT_EQ(AA::MoveDir(*com), c.dir);
+    EXPECT_EQ(Sfx("Flash"), c.flashes);
+    EXPECT_EQ(com->PlayerState, ZorboState::Grab);
+    EXPECT_EQ(com->RunningRoutines("ChangeAiDir"), 1);
+    human->ButtonExit(c.btn);
+  }
+}
+
 // While the match is paused (game time stands still) the computer neither
 // rolls nor fires nor flashes: it picks up where it was once time runs again.
 TEST_F(AiFighter, PausedGameHoldsTheComputersFire) {
