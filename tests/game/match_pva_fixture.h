@@ -34,18 +34,12 @@ class FakeComputer : public eng::Component, public AiHooks {
 // Owns the skin of that catalogue index (by its English name).
 inline void Own(int skin) { GameManager::Instance().SkinUnlock().push_back(GameConsts::Skins[size_t(skin)].SkinName_EN); }
 
-struct PvaFixture {
-  match_test::MatchEnv env;
+struct PvaFixture : match_test::MatchFixture {
   PVAGameController* c = nullptr;
   FakeComputer* com = nullptr;
   eng::Node* node = nullptr;
 
-  template <class T>
-  T* W(const std::string& name, eng::Node* parent = nullptr) {
-    return env.e().CreateNode(name, parent)->Add<T>();
-  }
-
-  explicit PvaFixture(float gameTime = 60, const std::string& lang = "English") : env(lang) {
+  explicit PvaFixture(float gameTime = 60, const std::string& lang = "English") : MatchFixture(lang) {
     eng::Engine& e = env.e();
     auto* ready = W<eng::Panel>("ReadyUI");
     auto* btns = W<eng::Panel>("Btns", ready->node());
@@ -65,8 +59,6 @@ struct PvaFixture {
     auto* window = W<eng::Image>("RateUsWindow", rate->node());
     auto* yes = W<eng::Image>("RateYes", rate->node());
     auto* no = W<eng::Image>("RateNo", rate->node());
-    std::vector<eng::Sprite> skins;
-    for (size_t i = 0; i < GameConsts::Skins.size(); ++i) skins.push_back({"p" + std::to_string(i)});
 
     eng::Node* comNode = e.CreateNode("Computer");
     comNode->SetTag("Computer");
@@ -83,7 +75,7 @@ struct PvaFixture {
       p.redPrefab = [](eng::Engine& en) { return en.CreateNode("RedBuff"); };
       p.minionPrefabs = MinionTemplates();
       p.playerSkin = preview;
-      p.skins = skins;
+      p.skins = StandInSkins();
       p.ReadyUI = ready;
       p.GameUI = game;
       p.ResultUI = result;
@@ -108,7 +100,6 @@ struct PvaFixture {
       p.BtnAds = btnAds;
     });
   }
-  static bool Shown(const eng::Widget* w) { return w->node()->ActiveSelf(); }
   void Start() {
     env.Frames(1);
     c->SelectSkin();

@@ -14,16 +14,10 @@ namespace pvp_test {
 
 using match_test::MatchEnv;
 
-struct PvpFixture {
-  MatchEnv env;
+struct PvpFixture : match_test::MatchFixture {
   PVPGameController* c = nullptr;
   eng::Node* node = nullptr;
   std::vector<eng::Panel*> panels;
-
-  template <class T>
-  T* W(const std::string& name, eng::Node* parent = nullptr) {
-    return env.e().CreateNode(name, parent)->Add<T>();
-  }
 
   explicit PvpFixture(float gameTime = 60) {
     eng::Engine& e = env.e();
@@ -48,8 +42,6 @@ struct PvpFixture {
       texts.push_back(W<eng::Text>(n, game->node()));
     auto* prev1 = W<eng::Image>("P1Preview", ready->node());
     auto* prev2 = W<eng::Image>("P2Preview", ready->node());
-    std::vector<eng::Sprite> skins;
-    for (size_t i = 0; i < GameConsts::Skins.size(); ++i) skins.push_back({"p" + std::to_string(i)});
 
     node = e.CreateNode("GameController");
     node->SetTag("GameController");
@@ -59,7 +51,7 @@ struct PvpFixture {
       p.redPrefab = [](eng::Engine& en) { return en.CreateNode("RedBuff"); };
       p.rPlayer1Skin = prev1;
       p.rPlayer2Skin = prev2;
-      p.skins = skins;
+      p.skins = StandInSkins();
       p.ReadyUI = ready;
       p.GameUI = game;
       p.ResultUI = result;
@@ -82,7 +74,6 @@ struct PvpFixture {
       p.PVPGameTime = gameTime;
     });
   }
-  static bool Shown(const eng::Widget* w) { return w->node()->ActiveSelf(); }
   void StartMatch() {
     c->SelectSkin(1);
     c->SelectSkin(2);

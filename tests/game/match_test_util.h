@@ -10,7 +10,9 @@
 #include "engine/engine.h"
 #include "engine/input.h"
 #include "engine/trace.h"
+#include "engine/ui.h"
 #include "platform/ads.h"
+#include "profile/game_consts.h"
 #include "services/services.h"
 #include "support/fresh_profile.h"
 #include "support/trace_lines.h"
@@ -99,5 +101,24 @@ inline int Count(const std::vector<std::string>& v, const std::string& x) {
   for (const auto& s : v) n += s == x;
   return n;
 }
+
+// A match controller's test rig: its env, bare widgets made by name, and one
+// stand-in sprite a skin.
+struct MatchFixture {
+  MatchEnv env;
+
+  explicit MatchFixture(const std::string& lang = "English") : env(lang) {}
+
+  template <class T>
+  T* W(const std::string& name, eng::Node* parent = nullptr) {
+    return env.e().CreateNode(name, parent)->Add<T>();
+  }
+  static bool Shown(const eng::Widget* w) { return w->node()->ActiveSelf(); }
+  static std::vector<eng::Sprite> StandInSkins() {
+    std::vector<eng::Sprite> skins;
+    for (size_t i = 0; i < GameConsts::Skins.size(); ++i) skins.push_back({"p" + std::to_string(i)});
+    return skins;
+  }
+};
 
 }  // namespace match_test
