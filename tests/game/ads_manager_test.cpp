@@ -10,6 +10,7 @@
 #include "services/ad_manager.h"
 #include "services/screen_ad_loader.h"
 #include "services/services.h"
+#include "support/press.h"
 
 using profile_test::Events;
 using profile_test::Field;
@@ -38,18 +39,10 @@ struct AdFixture {
   // Runs frames until cond holds; false after max frames.
   template <class F>
   bool RunUntil(F cond, int max = 2000) {
-    for (int i = 0; i < max; ++i) {
-      if (cond()) return true;
-      Frame();
-    }
-    return cond();
+    return test_support::RunUntil(cond, [this] { Frame(); }, max);
   }
   // Presses and lifts the on-screen button of that name; false when absent.
-  bool Press(const std::string& button) {
-    if (!e.ui().PointerDownOn(7, button)) return false;
-    e.ui().PointerUpOn(7);
-    return true;
-  }
+  bool Press(const std::string& button) { return test_support::PressButton(e, 7, button); }
   // Shows a rewarded ad (asking again after a failed first press, as a player
   // would) and watches it to the end: the close button appears after the countdown.
   void WatchRewardedToTheEnd() {

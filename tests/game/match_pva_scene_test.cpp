@@ -13,6 +13,7 @@
 #include "scenes/scenes.h"
 #include "scenes/templates.h"
 #include "services/sound_ids.h"
+#include "support/press.h"
 
 using match_test::Count;
 using match_test::EventFields;
@@ -43,17 +44,9 @@ struct SceneFixture {
   }
   template <class F>
   bool RunUntil(F cond, int max = 20000) {
-    for (int i = 0; i < max; ++i) {
-      if (cond()) return true;
-      Frame();
-    }
-    return cond();
+    return test_support::RunUntil(cond, [this] { Frame(); }, max);
   }
-  bool Press(const std::string& button) {
-    if (!env.e().ui().PointerDownOn(3, button)) return false;
-    env.e().ui().PointerUpOn(3);
-    return true;
-  }
+  bool Press(const std::string& button) { return test_support::PressButton(env.e(), 3, button); }
   bool Has(const std::string& button) { return env.e().ui().FindButton(button) != nullptr; }
   void PlayToResult() {
     ASSERT_TRUE(Press("Select"));

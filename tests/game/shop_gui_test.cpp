@@ -16,6 +16,7 @@
 #include "screens/shop_gui.h"
 #include "screens/strings.h"
 #include "services/sound_ids.h"
+#include "support/press.h"
 
 using match_test::Count;
 using match_test::EventFields;
@@ -48,11 +49,7 @@ struct ShopFixture {
     }
   }
   // Press and lift through the pointer system; false when the button cannot be pressed.
-  bool Click(const std::string& name) {
-    if (!env.e().ui().PointerDownOn(9, name)) return false;
-    env.e().ui().PointerUpOn(9);
-    return true;
-  }
+  bool Click(const std::string& name) { return test_support::PressButton(env.e(), 9, name); }
   // Whether a finger landing on the button would reach it (nothing covers it).
   bool Pressable(const std::string& name) {
     eng::Button* b = env.e().ui().FindButton(name);
