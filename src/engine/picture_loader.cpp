@@ -55,6 +55,7 @@ void Work() {
     }
     Decoded d;
     d.surface = IMG_Load(AssetPath(path).c_str());
+    if (!d.surface) d.error = IMG_GetError();  // the reason lives on this thread only
     bool forBlitter = false;
     {
       std::lock_guard<std::mutex> lock(l.mu);
@@ -64,6 +65,7 @@ void Work() {
       d.pixels = soft::Picture::FromSurface(d.surface);
       SDL_FreeSurface(d.surface);
       d.surface = nullptr;
+      if (!d.pixels) d.error = "an empty picture";
     }
     {
       std::lock_guard<std::mutex> lock(l.mu);
@@ -74,6 +76,16 @@ void Work() {
     l.cv.notify_all();
   }
 }
+
+#if !defined(__EMSCRIPTEN__) || defined(__EMSCRIPTEN_PTHREADS__)
+// SDL keeps a failed load's error text per thread and frees it at thread exit
+// only for threads it made itself: free it here, or each worker that met a bad
+// picture leaks it.
+void Worker() {
+  Work();
+  SDL_TLSCleanup();
+}
+#endif
 
 const std::string* SpriteOf(const Component& c) {
   if (auto* s = dynamic_cast<const SpriteRenderer*>(&c)) return s->visible ? &s->sprite.path : nullptr;
@@ -134,7 +146,7 @@ void Prefetch(const std::vector<std::string>& paths) {
     lock.lock();
   }
   int want = std::min(int(l.queue.size()), int(std::clamp(std::thread::hardware_concurrency(), 1u, 4u)));
-  for (; l.running < want; ++l.running) l.workers.emplace_back(Work);
+  for (; l.running < want; ++l.running) l.workers.emplace_back(Worker);
 #endif
 }
 

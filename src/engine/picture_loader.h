@@ -23,10 +23,12 @@ void Prefetch(const std::vector<std::string>& paths);
 // From now on decoded pictures are also turned into our blitter's pixels (the
 // window draws with it); those decoded before stay surfaces.
 void SetForBlitter(bool forBlitter);
-// A decoded picture: one of the two is set, or neither when it did not decode.
+// A decoded picture: one of the two is set, or neither when it did not decode
+// and error says why.
 struct Decoded {
   SDL_Surface* surface = nullptr;  // the caller's to free
   std::unique_ptr<soft::Picture> pixels;
+  std::string error;
 };
 // The decoded picture of a prefetched path, now the caller's (waits for its
 // decode); *prefetched says whether the path was prefetched.

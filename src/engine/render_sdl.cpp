@@ -248,7 +248,7 @@ const LoadedImage* TextureCache::Get(const std::string& path) {
       entry.reset();
     }
   } else {
-    LogWarning("image: cannot load " + path + " (" + (prefetched ? "not a picture it can read" : IMG_GetError()) +
+    LogWarning("image: cannot load " + path + " (" + (prefetched ? early.error : std::string(IMG_GetError())) +
                "), drawing a placeholder");
   }
   return (pictures_[path] = std::move(entry)).get();

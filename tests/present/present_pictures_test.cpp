@@ -139,6 +139,7 @@ TEST(PresentPictures, UnknownAndBrokenPaths) {
   EXPECT_TRUE(prefetched);
   EXPECT_EQ(d.surface, nullptr);
   EXPECT_EQ(d.pixels, nullptr);
+  EXPECT_NE(d.error.find("no/such/picture.png"), std::string::npos) << d.error;  // the reader's own reason
   // A cache that takes a failed decode draws a placeholder, once.
   eng::pictures::Prefetch({"no/such/picture.png"});
   {
