@@ -50,6 +50,7 @@ struct Color {
 // 2D affine transform: [a c tx; b d ty]. Maps local points to parent space.
 struct Affine {
   float a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
+  bool operator==(const Affine&) const = default;
   static Affine TRS(Vec2 t, float rotDeg, Vec2 s) {
     float r = DegToRad(rotDeg), cs = std::cos(r), sn = std::sin(r);
     return {cs * s.x, sn * s.x, -sn * s.y, cs * s.y, t.x, t.y};

@@ -63,8 +63,8 @@ b2Filter FilterFor(bool trigger) {
 }
 }  // namespace
 
-Physics::Physics(Engine& e)
-    : engine_(e), world_(std::make_unique<b2World>(b2Vec2(0, 0))),
+Physics::Physics(Engine&)
+    : world_(std::make_unique<b2World>(b2Vec2(0, 0))),
       listener_(std::make_unique<Listener>()) {
   world_->SetContactListener(listener_.get());
 }

@@ -68,7 +68,6 @@ class Physics {
  private:
   struct Listener;
   void SyncBody(CircleCollider* c);
-  Engine& engine_;
   std::unique_ptr<b2World> world_;
   std::unique_ptr<Listener> listener_;
   std::vector<CircleCollider*> colliders_;

@@ -28,6 +28,10 @@ class Drawable : public Component {
  public:
   int order = 0;
   bool visible = true;
+  // Draws the same pixels every frame while its node stays put and its
+  // picture, colour and size stay the same. Drawables like that at the bottom
+  // of the world may be drawn once and kept: worth it for a big backdrop.
+  bool still = false;
   // Called by the drawing layer with the node's world transform set up.
   virtual void Draw(Renderer& r) { (void)r; }
 };

@@ -609,17 +609,22 @@ void SdlRenderer::DrawFrame(Engine& e) {
   xf_ = Affine{};
 }
 
+void SdlRenderer::DrawItem(Drawable& d, const Affine& view) {
+  xf_ = view * d.node()->WorldMatrix();
+  if (auto* s = dynamic_cast<SpriteRenderer*>(&d)) {
+    Vec2 offset{(0.5f - s->pivot.x) * s->size.x, (0.5f - s->pivot.y) * s->size.y};
+    Image(s->sprite, offset, s->size, s->color);
+  }
+  d.Draw(*this);
+}
+
 void SdlRenderer::DrawWorld(Engine& e) {
   Camera* cam = e.FindComponent<Camera>();
   Vec2 center = cam ? cam->center : Vec2{};
   float ppu = cam ? cam->PixelsPerUnit() : kCanvasHeight / 32.0f;
   Affine view{ppu, 0, 0, ppu, -center.x * ppu, -center.y * ppu};
 
-  struct Item {
-    int order;
-    Drawable* d;
-  };
-  std::vector<Item> items;
+  std::vector<Drawable*> items;
   std::vector<Node*> stack;
   auto roots = e.Roots();
   for (auto it = roots.rbegin(); it != roots.rend(); ++it) stack.push_back(*it);
@@ -628,21 +633,120 @@ void SdlRenderer::DrawWorld(Engine& e) {
     stack.pop_back();
     if (n->IsDestroyed() || !n->ActiveSelf()) continue;
     for (auto& c : n->Components())
-      if (auto* d = dynamic_cast<Drawable*>(c.get()); d && d->visible && d->Enabled())
-        items.push_back({d->order, d});
+      if (auto* d = dynamic_cast<Drawable*>(c.get()); d && d->visible && d->Enabled()) items.push_back(d);
     const auto& ch = n->Children();
     for (auto it = ch.rbegin(); it != ch.rend(); ++it) stack.push_back(*it);
   }
   std::stable_sort(items.begin(), items.end(),
-                   [](const Item& a, const Item& b) { return a.order < b.order; });
-  for (const Item& it : items) {
-    xf_ = view * it.d->node()->WorldMatrix();
-    if (auto* s = dynamic_cast<SpriteRenderer*>(it.d)) {
-      Vec2 offset{(0.5f - s->pivot.x) * s->size.x, (0.5f - s->pivot.y) * s->size.y};
-      Image(s->sprite, offset, s->size, s->color);
+                   [](const Drawable* a, const Drawable* b) { return a->order < b->order; });
+  size_t still = 0;
+  while (still < items.size() && items[still]->still) ++still;
+  size_t from = 0;
+  if (still > 0 && DrawStill(items, still, view, cam ? cam->background : Color::FromBytes(20, 24, 36),
+                              e.SceneLoads()))
+    from = still;
+  else
+    ForgetStill();
+  for (size_t i = from; i < items.size(); ++i) DrawItem(*items[i], view);
+}
+
+// ---------------------------------------------------------------- the still layer
+
+// The world's still bottom as the output shows it, kept in a texture of the
+// output's size and copied each frame pixel for pixel: a software GPU spends
+// most of a frame smoothing a canvas-sized picture, a plain copy costs little.
+struct SdlRenderer::StillLayer {
+  struct Part {
+    const Drawable* drawable = nullptr;
+    Affine at;
+    Sprite sprite;
+    Color color;
+    Vec2 size, pivot;
+    bool operator==(const Part&) const = default;
+  };
+  // What the texture shows, and for which output.
+  struct Key {
+    std::vector<Part> parts;
+    Affine view;
+    Color background;
+    float scaleX = 0, scaleY = 0;
+    SDL_Rect viewport{};
+    SDL_Texture* target = nullptr;
+    uint64_t scene = 0;
+    bool operator==(const Key& o) const {
+      return scene == o.scene && parts == o.parts && view == o.view && background == o.background && scaleX == o.scaleX &&
+             scaleY == o.scaleY && viewport.x == o.viewport.x && viewport.y == o.viewport.y &&
+             viewport.w == o.viewport.w && viewport.h == o.viewport.h && target == o.target;
     }
-    it.d->Draw(*this);
+  };
+  SDL_Texture* texture = nullptr;
+  int width = 0, height = 0;
+  Key key;
+  ~StillLayer() {
+    if (texture) SDL_DestroyTexture(texture);
   }
+};
+
+void SdlRenderer::ForgetStill() { still_.reset(); }
+
+bool SdlRenderer::DrawStill(const std::vector<Drawable*>& items, size_t count, const Affine& view,
+                            Color background, uint64_t scene) {
+  if (direct_ || !SDL_RenderTargetSupported(r_)) return false;
+  StillLayer::Key key;
+  key.scene = scene;
+  key.view = view;
+  key.background = background;
+  key.target = SDL_GetRenderTarget(r_);
+  SDL_RenderGetScale(r_, &key.scaleX, &key.scaleY);
+  SDL_RenderGetViewport(r_, &key.viewport);
+  key.parts.reserve(count);
+  for (size_t i = 0; i < count; ++i) {
+    StillLayer::Part p;
+    p.drawable = items[i];
+    p.at = items[i]->node()->WorldMatrix();
+    if (auto* s = dynamic_cast<const SpriteRenderer*>(items[i])) {
+      p.sprite = s->sprite;
+      p.color = s->color;
+      p.size = s->size;
+      p.pivot = s->pivot;
+    }
+    key.parts.push_back(std::move(p));
+  }
+  int w = 0, h = 0;
+  if (SDL_GetRendererOutputSize(r_, &w, &h) != 0 || w <= 0 || h <= 0 || !(key.scaleX > 0 && key.scaleY > 0))
+    return false;
+  if (!still_ || still_->width != w || still_->height != h || !(still_->key == key)) {
+    if (!still_ || still_->width != w || still_->height != h) {
+      still_.reset();
+      auto layer = std::make_unique<StillLayer>();
+      layer->texture = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+      if (!layer->texture) return false;  // drawn the plain way, every frame
+      layer->width = w;
+      layer->height = h;
+      SDL_SetTextureBlendMode(layer->texture, SDL_BLENDMODE_NONE);
+      SDL_SetTextureScaleMode(layer->texture, SDL_ScaleModeNearest);  // shown pixel for pixel
+      still_ = std::move(layer);
+    }
+    // Drawn as the output would draw it: same size, scale and viewport.
+    if (SDL_SetRenderTarget(r_, still_->texture) != 0) {
+      still_.reset();
+      return false;
+    }
+    SDL_RenderSetScale(r_, key.scaleX, key.scaleY);
+    SDL_RenderSetViewport(r_, &key.viewport);
+    Clear(background);
+    for (size_t i = 0; i < count; ++i) DrawItem(*items[i], view);
+    SDL_SetRenderTarget(r_, key.target);
+    still_->key = std::move(key);
+  }
+  // Over the whole output, in place of the frame's clear.
+  const StillLayer::Key& k = still_->key;
+  SDL_RenderSetScale(r_, 1, 1);
+  SDL_RenderSetViewport(r_, nullptr);
+  SDL_RenderCopy(r_, still_->texture, nullptr, nullptr);
+  SDL_RenderSetScale(r_, k.scaleX, k.scaleY);
+  SDL_RenderSetViewport(r_, &k.viewport);
+  return true;
 }
 
 void SdlRenderer::DrawWidgetsOf(Node* n) {

@@ -4,6 +4,7 @@
 // Everything is drawn into the current render target in canvas pixel layout
 // (1080x1920, top-left origin); canvas coordinates (origin at the centre, y up)
 // are mapped there.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -91,12 +92,21 @@ class SdlRenderer : public Renderer {
   void DrawFrame(Engine& e);
   void Clear(Color c);
 
+  // After the device lost its textures: the kept still layer goes too.
+  void ForgetStill();
   TextureCache& textures() { return *textures_; }
   TextCache& texts() { return *texts_; }
   SDL_Renderer* sdl() const { return r_; }
 
  private:
+  struct StillLayer;
   void DrawWorld(Engine& e);
+  void DrawItem(Drawable& d, const Affine& view);
+  // Draws the world's still bottom (the first `count` of `items`) from the
+  // kept layer, making it again when something in it or the scene changed;
+  // false when this renderer cannot keep one.
+  bool DrawStill(const std::vector<Drawable*>& items, size_t count, const Affine& view, Color background,
+                 uint64_t scene);
   void DrawCanvas(Engine& e);
   void DrawWidgetsOf(Node* n);
   void Missing(Vec2 center, Vec2 size);
@@ -120,6 +130,7 @@ class SdlRenderer : public Renderer {
   std::vector<SDL_Vertex> split_;
   bool software_ = false;
   SDL_Surface* direct_ = nullptr;
+  std::unique_ptr<StillLayer> still_;
 };
 
 }  // namespace eng

@@ -120,6 +120,8 @@ class SdlWindow : public Window {
         bool full = SDL_GetWindowFlags(win_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
         SDL_SetWindowFullscreen(win_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
       }
+      if ((ev.type == SDL_RENDER_TARGETS_RESET || ev.type == SDL_RENDER_DEVICE_RESET) && draw_)
+        draw_->ForgetStill();  // what was drawn into textures is gone
       if (ev.type == SDL_RENDER_DEVICE_RESET && !surface_) {  // only GPU renderers lose textures
         // The GPU lost every texture (a phone coming back from the background):
         // pictures and strings load again on use, the canvas is made anew.

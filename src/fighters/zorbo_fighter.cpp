@@ -186,6 +186,12 @@ void ZorboFighter::MoveZorbo() {
   SetAnimBool("Walking", moveDir != 0);
 }
 
+// Each swing ends by starting the next one as a routine of its own: no
+// recursion, whatever clang's check says of the call.
+#ifdef __clang__
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Winfinite-recursion"
+#endif
 eng::Routine ZorboFighter::TictocPointer(bool clockwise) {
   const float c = SwingCentre();
   const float sign = clockwise ? 1.0f : -1.0f;
@@ -197,6 +203,9 @@ eng::Routine ZorboFighter::TictocPointer(bool clockwise) {
   }
   StartRoutine(TictocPointer(!clockwise), "TictocPointer");
 }
+#ifdef __clang__
+#pragma clang diagnostic pop
+#endif
 
 // ---------------------------------------------------------------- hook
 

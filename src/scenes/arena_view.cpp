@@ -20,6 +20,7 @@ eng::Node* BuildArenaView(eng::Engine& e, const ArenaLook& look) {
     s.sprite = {"arena/floor.png"};
     s.size = {look.floorSize, look.floorSize};
     s.order = -100;
+    s.still = true;
   });
 
   // The steel rim with its lights, drawn as shapes: the rim picture would
@@ -28,6 +29,7 @@ eng::Node* BuildArenaView(eng::Engine& e, const ArenaLook& look) {
   eng::Node* rim = e.CreateNode("Rim", arenaRoot);
   rim->Add<eng::ShapeRenderer>([k](eng::ShapeRenderer& s) {
     s.order = -90;
+    s.still = true;
     s.paint = [k](eng::Renderer& r, const eng::Node&) {
       const float R = 1010 * k;
       r.Ring({0, 0}, R - 14 * k, 52 * k, eng::Color::FromBytes(90, 102, 120));

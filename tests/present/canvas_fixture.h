@@ -47,9 +47,13 @@ class SoftCanvas {
   }
 
   Rgb At(float cx, float cy) {
-    SDL_RenderFlush(renderer_);
     eng::Vec2 p = eng::CanvasToPixels({cx, cy});
-    int x = int(p.x), y = int(p.y);
+    return Pixel(int(p.x), int(p.y));
+  }
+
+  // A pixel of the surface, top-left origin.
+  Rgb Pixel(int x, int y) {
+    SDL_RenderFlush(renderer_);
     if (x < 0 || y < 0 || x >= surface_->w || y >= surface_->h) return {-1, -1, -1};
     auto* px = static_cast<const uint32_t*>(surface_->pixels) + y * (surface_->pitch / 4) + x;
     uint8_t r, g, b;
