@@ -84,6 +84,12 @@ class SdlWindow : public Window {
       h = std::max(160, int(usable.h * 0.9f));  // a small screen: keep the phone's shape
       w = h * 9 / 16;
     }
+#ifdef __EMSCRIPTEN__
+    // Our drawing never tests depth: without the buffers the browser has
+    // less to clear every frame.
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+#endif
     win_ = SDL_CreateWindow("Zorbo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!win_) return Fail(error, std::string("cannot open the window: ") + SDL_GetError());
