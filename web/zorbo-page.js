@@ -126,8 +126,31 @@
       });
   }
 
+  // ---- drawing. A software GPU (a browser with no real one it may use) pays
+  // for every pixel drawn: there the canvas keeps its pixels from frame to
+  // frame and the game draws again only what changed. A real GPU would pay a
+  // copy a frame for keeping them, so there it does not.
+  function softwareGpu() {
+    try {
+      const probe = document.createElement('canvas').getContext('webgl');
+      if (!probe) return false;
+      const info = probe.getExtension('WEBGL_debug_renderer_info');
+      const name = String(probe.getParameter(info ? info.UNMASKED_RENDERER_WEBGL : probe.RENDERER));
+      const lose = probe.getExtension('WEBGL_lose_context');
+      if (lose) lose.loseContext();
+      return /swiftshader|llvmpipe|softpipe|software/i.test(name);
+    } catch (e) {
+      return false;
+    }
+  }
+  // What the game's renderer asks for anyway: no alpha, depth, stencil or
+  // multisampling.
+  const gl = canvas.getContext('webgl', {
+    alpha: false, depth: false, stencil: false, antialias: false, preserveDrawingBuffer: softwareGpu() });
+
   window.Module = {
     canvas: canvas,
+    preinitializedWebGLContext: gl || undefined,
     arguments: args,
     zorboSyncSaves: syncSaves,
     savesIdle: () => !syncing && !again,

@@ -283,6 +283,7 @@ void SdlRenderer::Clear(Color c) {
 void SdlRenderer::Geometry(SDL_Texture* t, const std::vector<SDL_Vertex>& v,
                            const std::vector<int>* idx) {
   if (v.empty()) return;
+  if (marking_) return Mark(v);
   if (!t && direct_ && FillDirect(v, idx)) return;
   if (t) {
     // Vertex colours carry the tint; keep the texture's own modulation neutral.
@@ -326,6 +327,7 @@ void SdlRenderer::Quad(SDL_Texture* t, Vec2 p0, Vec2 p1, Vec2 p2, Vec2 p3, SDL_C
     SDL_FRect dst{std::min(p0.x, p1.x), std::min(p0.y, p2.y), std::fabs(p1.x - p0.x),
                   std::fabs(p2.y - p0.y)};
     if (dst.w <= 0 || dst.h <= 0) return;
+    if (marking_) return Mark(dst.x, dst.y, dst.x + dst.w, dst.y + dst.h);
     if (!t) {
       SDL_SetRenderDrawColor(r, tint.r, tint.g, tint.b, tint.a);
       SDL_RenderFillRectF(r, &dst);
@@ -602,10 +604,21 @@ void SdlRenderer::Text(const std::string& utf8, Vec2 center, float boxWidth, int
 // ---------------------------------------------------------------- a frame
 
 void SdlRenderer::DrawFrame(Engine& e) {
-  Camera* cam = e.FindComponent<Camera>();
-  Clear(cam ? cam->background : Color::FromBytes(20, 24, 36));
-  DrawWorld(e);
-  DrawCanvas(e);
+  World w = CollectWorld(e);
+  bool remade = false;
+  bool kept = w.still > 0 && KeepStill(w, e.SceneLoads(), &remade);
+  if (!kept) ForgetStill();
+  if (kept && changesOnly_) {
+    DrawChanges(e, w, remade);
+  } else {
+    if (kept)
+      CopyStill(nullptr);
+    else
+      Clear(w.background);
+    for (size_t i = kept ? w.still : 0; i < w.items.size(); ++i) DrawItem(*w.items[i], w.view);
+    DrawCanvas(e);
+    lastTiles_.clear();  // the next frame in changes-only mode is drawn whole
+  }
   xf_ = Affine{};
 }
 
@@ -618,13 +631,14 @@ void SdlRenderer::DrawItem(Drawable& d, const Affine& view) {
   d.Draw(*this);
 }
 
-void SdlRenderer::DrawWorld(Engine& e) {
+SdlRenderer::World SdlRenderer::CollectWorld(Engine& e) {
+  World w;
   Camera* cam = e.FindComponent<Camera>();
   Vec2 center = cam ? cam->center : Vec2{};
   float ppu = cam ? cam->PixelsPerUnit() : kCanvasHeight / 32.0f;
-  Affine view{ppu, 0, 0, ppu, -center.x * ppu, -center.y * ppu};
+  w.view = Affine{ppu, 0, 0, ppu, -center.x * ppu, -center.y * ppu};
+  w.background = cam ? cam->background : Color::FromBytes(20, 24, 36);
 
-  std::vector<Drawable*> items;
   std::vector<Node*> stack;
   auto roots = e.Roots();
   for (auto it = roots.rbegin(); it != roots.rend(); ++it) stack.push_back(*it);
@@ -633,21 +647,14 @@ void SdlRenderer::DrawWorld(Engine& e) {
     stack.pop_back();
     if (n->IsDestroyed() || !n->ActiveSelf()) continue;
     for (auto& c : n->Components())
-      if (auto* d = dynamic_cast<Drawable*>(c.get()); d && d->visible && d->Enabled()) items.push_back(d);
+      if (auto* d = dynamic_cast<Drawable*>(c.get()); d && d->visible && d->Enabled()) w.items.push_back(d);
     const auto& ch = n->Children();
     for (auto it = ch.rbegin(); it != ch.rend(); ++it) stack.push_back(*it);
   }
-  std::stable_sort(items.begin(), items.end(),
+  std::stable_sort(w.items.begin(), w.items.end(),
                    [](const Drawable* a, const Drawable* b) { return a->order < b->order; });
-  size_t still = 0;
-  while (still < items.size() && items[still]->still) ++still;
-  size_t from = 0;
-  if (still > 0 && DrawStill(items, still, view, cam ? cam->background : Color::FromBytes(20, 24, 36),
-                              e.SceneLoads()))
-    from = still;
-  else
-    ForgetStill();
-  for (size_t i = from; i < items.size(); ++i) DrawItem(*items[i], view);
+  while (w.still < w.items.size() && w.items[w.still]->still) ++w.still;
+  return w;
 }
 
 // ---------------------------------------------------------------- the still layer
@@ -689,22 +696,22 @@ struct SdlRenderer::StillLayer {
 
 void SdlRenderer::ForgetStill() { still_.reset(); }
 
-bool SdlRenderer::DrawStill(const std::vector<Drawable*>& items, size_t count, const Affine& view,
-                            Color background, uint64_t scene) {
+bool SdlRenderer::KeepStill(const World& w, uint64_t scene, bool* remade) {
   if (direct_ || !SDL_RenderTargetSupported(r_)) return false;
+  const size_t count = w.still;
   StillLayer::Key key;
   key.scene = scene;
-  key.view = view;
-  key.background = background;
+  key.view = w.view;
+  key.background = w.background;
   key.target = SDL_GetRenderTarget(r_);
   SDL_RenderGetScale(r_, &key.scaleX, &key.scaleY);
   SDL_RenderGetViewport(r_, &key.viewport);
   key.parts.reserve(count);
   for (size_t i = 0; i < count; ++i) {
     StillLayer::Part p;
-    p.drawable = items[i];
-    p.at = items[i]->node()->WorldMatrix();
-    if (auto* s = dynamic_cast<const SpriteRenderer*>(items[i])) {
+    p.drawable = w.items[i];
+    p.at = w.items[i]->node()->WorldMatrix();
+    if (auto* s = dynamic_cast<const SpriteRenderer*>(w.items[i])) {
       p.sprite = s->sprite;
       p.color = s->color;
       p.size = s->size;
@@ -712,17 +719,19 @@ bool SdlRenderer::DrawStill(const std::vector<Drawable*>& items, size_t count, c
     }
     key.parts.push_back(std::move(p));
   }
-  int w = 0, h = 0;
-  if (SDL_GetRendererOutputSize(r_, &w, &h) != 0 || w <= 0 || h <= 0 || !(key.scaleX > 0 && key.scaleY > 0))
+  int ow = 0, oh = 0;
+  if (SDL_GetRendererOutputSize(r_, &ow, &oh) != 0 || ow <= 0 || oh <= 0 || !(key.scaleX > 0 && key.scaleY > 0))
     return false;
-  if (!still_ || still_->width != w || still_->height != h || !(still_->key == key)) {
-    if (!still_ || still_->width != w || still_->height != h) {
+  *remade = false;
+  if (!still_ || still_->width != ow || still_->height != oh || !(still_->key == key)) {
+    *remade = true;
+    if (!still_ || still_->width != ow || still_->height != oh) {
       still_.reset();
       auto layer = std::make_unique<StillLayer>();
-      layer->texture = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+      layer->texture = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, ow, oh);
       if (!layer->texture) return false;  // drawn the plain way, every frame
-      layer->width = w;
-      layer->height = h;
+      layer->width = ow;
+      layer->height = oh;
       SDL_SetTextureBlendMode(layer->texture, SDL_BLENDMODE_NONE);
       SDL_SetTextureScaleMode(layer->texture, SDL_ScaleModeNearest);  // shown pixel for pixel
       still_ = std::move(layer);
@@ -734,19 +743,112 @@ bool SdlRenderer::DrawStill(const std::vector<Drawable*>& items, size_t count, c
     }
     SDL_RenderSetScale(r_, key.scaleX, key.scaleY);
     SDL_RenderSetViewport(r_, &key.viewport);
-    Clear(background);
-    for (size_t i = 0; i < count; ++i) DrawItem(*items[i], view);
+    Clear(w.background);
+    for (size_t i = 0; i < count; ++i) DrawItem(*w.items[i], w.view);
     SDL_SetRenderTarget(r_, key.target);
     still_->key = std::move(key);
   }
-  // Over the whole output, in place of the frame's clear.
+  return true;
+}
+
+void SdlRenderer::CopyStill(const std::vector<SDL_Rect>* parts) {
+  // In output pixels: scale and viewport off for the copy, then back.
   const StillLayer::Key& k = still_->key;
   SDL_RenderSetScale(r_, 1, 1);
   SDL_RenderSetViewport(r_, nullptr);
-  SDL_RenderCopy(r_, still_->texture, nullptr, nullptr);
+  if (!parts)
+    SDL_RenderCopy(r_, still_->texture, nullptr, nullptr);  // in place of the frame's clear
+  else
+    for (const SDL_Rect& r : *parts) SDL_RenderCopy(r_, still_->texture, &r, &r);
   SDL_RenderSetScale(r_, k.scaleX, k.scaleY);
   SDL_RenderSetViewport(r_, &k.viewport);
-  return true;
+}
+
+// ---------------------------------------------------------------- changed parts only
+
+// On an output that keeps its pixels, a frame puts the still layer back only
+// under what the last frame and this one draw over it, in tiles of kTile
+// output pixels, and draws those again. A first pass through the drawables
+// draws nothing and only marks the tiles each drawing call would touch.
+void SdlRenderer::DrawChanges(Engine& e, const World& w, bool remade) {
+  int ow = still_->width, oh = still_->height;
+  tilesX_ = (ow + kTile - 1) / kTile;
+  int tilesY = (oh + kTile - 1) / kTile;
+  bool whole = remade || lastTiles_.size() != size_t(tilesX_) * size_t(tilesY);
+  tiles_.assign(size_t(tilesX_) * size_t(tilesY), 0);
+  const StillLayer::Key& k = still_->key;
+  // Where drawing lands: the viewport in output pixels, which also clips it.
+  markScaleX_ = k.scaleX;
+  markScaleY_ = k.scaleY;
+  markLeft_ = float(k.viewport.x) * k.scaleX;
+  markTop_ = float(k.viewport.y) * k.scaleY;
+  markClip_ = SDL_Rect{int(std::floor(markLeft_)), int(std::floor(markTop_)),
+                       int(std::ceil(float(k.viewport.w) * k.scaleX)) + 1,
+                       int(std::ceil(float(k.viewport.h) * k.scaleY)) + 1};
+  SDL_Rect output{0, 0, ow, oh};
+  SDL_IntersectRect(&markClip_, &output, &markClip_);
+
+  marking_ = true;
+  for (size_t i = w.still; i < w.items.size(); ++i) DrawItem(*w.items[i], w.view);
+  DrawCanvas(e);
+  marking_ = false;
+
+  if (whole) {
+    CopyStill(nullptr);
+  } else {
+    std::vector<SDL_Rect> parts;
+    for (int ty = 0; ty < tilesY; ++ty)
+      for (int tx = 0; tx < tilesX_;) {
+        auto dirty = [&](int x) {
+          size_t i = size_t(ty) * size_t(tilesX_) + size_t(x);
+          return tiles_[i] || lastTiles_[i];
+        };
+        if (!dirty(tx)) {
+          ++tx;
+          continue;
+        }
+        int end = tx;
+        while (end < tilesX_ && dirty(end)) ++end;
+        SDL_Rect r{tx * kTile, ty * kTile, (end - tx) * kTile, kTile};
+        SDL_IntersectRect(&r, &output, &r);
+        // A run just like the one above it makes that one taller.
+        if (!parts.empty() && parts.back().x == r.x && parts.back().w == r.w &&
+            parts.back().y + parts.back().h == r.y)
+          parts.back().h += r.h;
+        else
+          parts.push_back(r);
+        tx = end;
+      }
+    CopyStill(&parts);
+  }
+  for (size_t i = w.still; i < w.items.size(); ++i) DrawItem(*w.items[i], w.view);
+  DrawCanvas(e);
+  lastTiles_.swap(tiles_);
+}
+
+void SdlRenderer::Mark(float x0, float y0, float x1, float y1) {
+  // Smoothing reaches a pixel past a picture's edge: two of margin.
+  constexpr float kMargin = 2;
+  float left = markLeft_ + x0 * markScaleX_ - kMargin, right = markLeft_ + x1 * markScaleX_ + kMargin;
+  float top = markTop_ + y0 * markScaleY_ - kMargin, bottom = markTop_ + y1 * markScaleY_ + kMargin;
+  const SDL_Rect& c = markClip_;
+  if (!(right > float(c.x) && bottom > float(c.y) && left < float(c.x + c.w) && top < float(c.y + c.h)))
+    return;  // nothing of it shows (or not a number)
+  int ax = std::max(c.x, int(std::floor(left))), ay = std::max(c.y, int(std::floor(top)));
+  int bx = std::min(c.x + c.w, int(std::ceil(right))), by = std::min(c.y + c.h, int(std::ceil(bottom)));
+  for (int ty = ay / kTile; ty <= (by - 1) / kTile; ++ty)
+    for (int tx = ax / kTile; tx <= (bx - 1) / kTile; ++tx) tiles_[size_t(ty) * size_t(tilesX_) + size_t(tx)] = 1;
+}
+
+void SdlRenderer::Mark(const std::vector<SDL_Vertex>& v) {
+  float x0 = v[0].position.x, x1 = x0, y0 = v[0].position.y, y1 = y0;
+  for (const SDL_Vertex& p : v) {
+    x0 = std::min(x0, p.position.x);
+    x1 = std::max(x1, p.position.x);
+    y0 = std::min(y0, p.position.y);
+    y1 = std::max(y1, p.position.y);
+  }
+  Mark(x0, y0, x1, y1);
 }
 
 void SdlRenderer::DrawWidgetsOf(Node* n) {

@@ -4,6 +4,8 @@
 // Everything is drawn into the current render target in canvas pixel layout
 // (1080x1920, top-left origin); canvas coordinates (origin at the centre, y up)
 // are mapped there.
+#include <SDL_rect.h>
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -94,19 +96,36 @@ class SdlRenderer : public Renderer {
 
   // After the device lost its textures: the kept still layer goes too.
   void ForgetStill();
+  // For an output that keeps its pixels from one frame to the next (a
+  // browser canvas asked to): frames over a still layer draw again only the
+  // parts that changed. Costs a pass that draws nothing; pays where every
+  // pixel drawn costs (a software GPU).
+  void SetChangesOnly(bool on) { changesOnly_ = on; }
   TextureCache& textures() { return *textures_; }
   TextCache& texts() { return *texts_; }
   SDL_Renderer* sdl() const { return r_; }
 
  private:
   struct StillLayer;
-  void DrawWorld(Engine& e);
+  // The world's drawables in drawing order; the first `still` of them are still.
+  struct World {
+    std::vector<Drawable*> items;
+    size_t still = 0;
+    Affine view;
+    Color background;
+  };
+  World CollectWorld(Engine& e);
   void DrawItem(Drawable& d, const Affine& view);
-  // Draws the world's still bottom (the first `count` of `items`) from the
-  // kept layer, making it again when something in it or the scene changed;
-  // false when this renderer cannot keep one.
-  bool DrawStill(const std::vector<Drawable*>& items, size_t count, const Affine& view, Color background,
-                 uint64_t scene);
+  // Keeps the world's still bottom in a layer, made again when something in
+  // it, the output or the scene changed (*remade says so); false when this
+  // renderer cannot keep one.
+  bool KeepStill(const World& w, uint64_t scene, bool* remade);
+  // The kept layer over the whole output, or over those output rectangles.
+  void CopyStill(const std::vector<SDL_Rect>* parts);
+  void DrawChanges(Engine& e, const World& w, bool remade);
+  // The tiles a drawing call would touch, from its extent in pixel layout.
+  void Mark(float x0, float y0, float x1, float y1);
+  void Mark(const std::vector<SDL_Vertex>& v);
   void DrawCanvas(Engine& e);
   void DrawWidgetsOf(Node* n);
   void Missing(Vec2 center, Vec2 size);
@@ -131,6 +150,13 @@ class SdlRenderer : public Renderer {
   bool software_ = false;
   SDL_Surface* direct_ = nullptr;
   std::unique_ptr<StillLayer> still_;
+  static constexpr int kTile = 32;  // output pixels
+  bool changesOnly_ = false;
+  bool marking_ = false;  // the pass that only marks tiles
+  std::vector<uint8_t> tiles_, lastTiles_;
+  int tilesX_ = 0;
+  float markScaleX_ = 1, markScaleY_ = 1, markLeft_ = 0, markTop_ = 0;
+  SDL_Rect markClip_{};
 };
 
 }  // namespace eng

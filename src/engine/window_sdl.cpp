@@ -24,6 +24,10 @@
 #include "engine/trace.h"
 #include "engine/window.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 namespace eng {
 
 namespace {
@@ -112,6 +116,14 @@ class SdlWindow : public Window {
                                 kCanvasWidth, kCanvasHeight);
     if (!canvas_) return Fail(error, std::string("cannot make the canvas: ") + SDL_GetError());
     draw_ = std::make_unique<SdlRenderer>(ren_);
+#ifdef __EMSCRIPTEN__
+    // The page asks a software GPU's canvas to keep its pixels between frames
+    // (zorbo-page.js): there frames draw again only what changed.
+    draw_->SetChangesOnly(EM_ASM_INT({
+      const gl = Module.preinitializedWebGLContext;
+      return gl && gl.getContextAttributes().preserveDrawingBuffer ? 1 : 0;
+    }) != 0);
+#endif
     audio::Open();
     return true;
   }

@@ -1,6 +1,7 @@
 // The world's still bottom drawn once and kept: every frame looks as if it
-// were drawn whole, and the kept layer is made again exactly when something
-// it shows changed.
+// were drawn whole, the kept layer is made again exactly when something it
+// shows changed, and on an output that keeps its pixels only the parts that
+// changed are drawn again.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include "canvas_fixture.h"
 #include "engine/engine.h"
 #include "engine/render.h"
+#include "engine/ui.h"
 
 using present_test::Rgb;
 using present_test::SoftCanvas;
@@ -149,6 +151,66 @@ TEST_F(PresentStill, FollowsTheOutputsScaleAndLetterbox) {
     }
     EXPECT_EQ(DrawBoth(), 0) << "scale " << scale;
   }
+}
+
+TEST_F(PresentStill, ChangesOnlyFramesLookDrawnWhole) {
+  // SDL's software renderer keeps its surface from frame to frame, as a
+  // browser canvas asked to preserve its pixels does.
+  kept.r().SetChangesOnly(true);
+  eng::Node* ui = e.CreateNode("Canvas");
+  ui->Add<eng::Panel>([](eng::Panel& p) { p.size = {1080, 1920}; });  // clear: draws nothing
+  eng::Node* badge = e.CreateNode("Badge", ui);
+  badge->Add<eng::Panel>([](eng::Panel& p) {
+    p.size = {150, 90};
+    p.color = eng::Color{1, 1, 1, 0.6f};
+  });
+  eng::Node* spare = nullptr;
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+  };
+  const std::vector<Step> steps = {
+      {"the first frame", [] {}},
+      {"the square moved", [this] { mover->SetLocalPosition({4, 3, 0}); }},
+      {"the square moved far", [this] { mover->SetLocalPosition({-5, -9, 0}); }},
+      {"the square turned", [this] { mover->SetLocalRotation(30); }},
+      {"the badge moved", [&] { badge->SetLocalPosition({-300, 600, 0}); }},
+      {"the square hidden", [this] { mover->SetActive(false); }},
+      {"a new square", [&] {
+         spare = e.CreateNode("Spare");
+         spare->SetLocalPosition({2, -4, 0});
+         spare->Add<eng::ShapeRenderer>([](eng::ShapeRenderer& s) {
+           s.paint = [](eng::Renderer& r, const eng::Node&) { r.FillCircle({0, 0}, 1.5f, {1, 1, 0, 0.7f}); };
+         });
+       }},
+      {"the new square destroyed", [&] { e.Destroy(spare); }},
+      {"the square back, off the canvas's edge", [this] {
+         mover->SetActive(true);
+         mover->SetLocalPosition({9.5f, 0, 0});
+       }},
+      {"the floor moved (all drawn again)", [this] { floorNode->SetLocalPosition({0.5f, 0.5f, 0}); }},
+      {"nothing changed", [] {}},
+  };
+  for (const Step& s : steps) {
+    s.change();
+    EXPECT_EQ(DrawBoth(), 0) << s.what;
+  }
+}
+
+TEST_F(PresentStill, ChangesOnlyLeavesWhatNothingCoversAlone) {
+  kept.r().SetChangesOnly(true);
+  DrawBoth();
+  // A pixel far from anything that moves, painted behind the renderer's back.
+  SDL_Rect far{40, 1800, 4, 4};
+  SDL_SetRenderDrawColor(kept.sdl(), 255, 0, 255, 255);
+  SDL_RenderFillRect(kept.sdl(), &far);
+  mover->SetLocalPosition({1, 1, 0});
+  DrawBoth();
+  EXPECT_EQ(kept.Pixel(41, 1801), (Rgb{255, 0, 255})) << "drawn again though nothing changed there";
+  EXPECT_EQ(kept.Pixel(540, 960), plain.Pixel(540, 960)) << "where the square went";
+  kept.r().SetChangesOnly(false);
+  DrawBoth();
+  EXPECT_EQ(kept.Pixel(41, 1801), plain.Pixel(41, 1801)) << "a whole frame covers everything";
 }
 
 }  // namespace

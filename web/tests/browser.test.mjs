@@ -46,6 +46,9 @@ test('the title and a two-player match are drawn on the canvas', async () => {
   assert.equal(match.width, 1080);
   assert.equal(match.height, 1920);
   assert.ok(match.spread > 8 && match.colours > 20, `match looks blank: ${JSON.stringify(match)}`);
+  // Chromium's software GPU: the canvas keeps its pixels and frames draw
+  // again only what changed.
+  assert.equal(await page.evaluate(() => Module.preinitializedWebGLContext.getContextAttributes().preserveDrawingBuffer), true);
   assert.deepEqual(errors, []);
   await context.close();
 });
