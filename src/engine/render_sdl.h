@@ -101,6 +101,9 @@ class SdlRenderer : public Renderer {
   // parts that changed. Costs a pass that draws nothing; pays where every
   // pixel drawn costs (a software GPU).
   void SetChangesOnly(bool on) { changesOnly_ = on; }
+  // The output lost what it kept (a browser clears a resized canvas): the
+  // next frame is drawn whole.
+  void DrawWholeNext() { lastTiles_.clear(); }
   TextureCache& textures() { return *textures_; }
   TextCache& texts() { return *texts_; }
   SDL_Renderer* sdl() const { return r_; }

@@ -151,6 +151,9 @@ class SdlWindow : public Window {
         if (!canvas_) Log(std::string("window: cannot remake the canvas: ") + SDL_GetError());
         drawn_ = false;
       }
+      // A browser clears its canvas when the page sets the canvas's size, even
+      // to the size it had; that comes with a window event.
+      if (ev.type == SDL_WINDOWEVENT && draw_) draw_->DrawWholeNext();
       if (ev.type == SDL_WINDOWEVENT && ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && win_) {
         SDL_GetWindowSize(win_, &ww, &wh);
         box = Letterbox::Fit(ww, wh);

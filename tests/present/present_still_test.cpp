@@ -208,7 +208,15 @@ TEST_F(PresentStill, ChangesOnlyLeavesWhatNothingCoversAlone) {
   DrawBoth();
   EXPECT_EQ(kept.Pixel(41, 1801), (Rgb{255, 0, 255})) << "drawn again though nothing changed there";
   EXPECT_EQ(kept.Pixel(540, 960), plain.Pixel(540, 960)) << "where the square went";
+  // The output wiped behind the renderer's back, as a browser does to a
+  // canvas given a size: told so, the renderer draws the next frame whole.
+  SDL_SetRenderDrawColor(kept.sdl(), 0, 0, 0, 255);
+  SDL_RenderClear(kept.sdl());
+  kept.r().DrawWholeNext();
+  EXPECT_EQ(DrawBoth(), 0) << "after the output was wiped";
   kept.r().SetChangesOnly(false);
+  SDL_SetRenderDrawColor(kept.sdl(), 255, 0, 255, 255);
+  SDL_RenderFillRect(kept.sdl(), &far);
   DrawBoth();
   EXPECT_EQ(kept.Pixel(41, 1801), plain.Pixel(41, 1801)) << "a whole frame covers everything";
 }
