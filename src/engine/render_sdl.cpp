@@ -834,8 +834,10 @@ void SdlRenderer::Mark(float x0, float y0, float x1, float y1) {
   const SDL_Rect& c = markClip_;
   if (!(right > float(c.x) && bottom > float(c.y) && left < float(c.x + c.w) && top < float(c.y + c.h)))
     return;  // nothing of it shows (or not a number)
-  int ax = std::max(c.x, int(std::floor(left))), ay = std::max(c.y, int(std::floor(top)));
-  int bx = std::min(c.x + c.w, int(std::ceil(right))), by = std::min(c.y + c.h, int(std::ceil(bottom)));
+  // Clipped before turning into ints: a broken transform reaches far past them.
+  int ax = int(std::max(float(c.x), std::floor(left))), ay = int(std::max(float(c.y), std::floor(top)));
+  int bx = int(std::min(float(c.x + c.w), std::ceil(right)));
+  int by = int(std::min(float(c.y + c.h), std::ceil(bottom)));
   for (int ty = ay / kTile; ty <= (by - 1) / kTile; ++ty)
     for (int tx = ax / kTile; tx <= (bx - 1) / kTile; ++tx) tiles_[size_t(ty) * size_t(tilesX_) + size_t(tx)] = 1;
 }

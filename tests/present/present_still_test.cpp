@@ -188,6 +188,13 @@ TEST_F(PresentStill, ChangesOnlyFramesLookDrawnWhole) {
          mover->SetActive(true);
          mover->SetLocalPosition({9.5f, 0, 0});
        }},
+      {"a line out to a far point (a broken transform)", [&] {
+         spare = e.CreateNode("Far");
+         spare->Add<eng::ShapeRenderer>([](eng::ShapeRenderer& s) {
+           s.paint = [](eng::Renderer& r, const eng::Node&) { r.Line({0, 0}, {1e15f, 0}, 0.5f, {1, 1, 1, 1}); };
+         });
+       }},
+      {"the far line gone", [&] { e.Destroy(spare); }},
       {"the floor moved (all drawn again)", [this] { floorNode->SetLocalPosition({0.5f, 0.5f, 0}); }},
       {"nothing changed", [] {}},
   };
