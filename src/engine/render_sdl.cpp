@@ -832,6 +832,7 @@ void SdlRenderer::Mark(float x0, float y0, float x1, float y1) {
   float left = markLeft_ + x0 * markScaleX_ - kMargin, right = markLeft_ + x1 * markScaleX_ + kMargin;
   float top = markTop_ + y0 * markScaleY_ - kMargin, bottom = markTop_ + y1 * markScaleY_ + kMargin;
   const SDL_Rect& c = markClip_;
+  if (c.w <= 0 || c.h <= 0) return;  // the viewport lies off the output
   if (!(right > float(c.x) && bottom > float(c.y) && left < float(c.x + c.w) && top < float(c.y + c.h)))
     return;  // nothing of it shows (or not a number)
   // Clipped before turning into ints: a broken transform reaches far past them.
