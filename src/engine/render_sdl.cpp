@@ -615,11 +615,15 @@ void SdlRenderer::DrawFrame(Engine& e) {
       CopyStill(nullptr);
     else
       Clear(w.background);
-    for (size_t i = kept ? w.still : 0; i < w.items.size(); ++i) DrawItem(*w.items[i], w.view);
-    DrawCanvas(e);
+    DrawFrom(e, w, kept ? w.still : 0);
     lastTiles_.clear();  // the next frame in changes-only mode is drawn whole
   }
   xf_ = Affine{};
+}
+
+void SdlRenderer::DrawFrom(Engine& e, const World& w, size_t first) {
+  for (size_t i = first; i < w.items.size(); ++i) DrawItem(*w.items[i], w.view);
+  DrawCanvas(e);
 }
 
 void SdlRenderer::DrawItem(Drawable& d, const Affine& view) {
@@ -789,8 +793,7 @@ void SdlRenderer::DrawChanges(Engine& e, const World& w, bool remade) {
   SDL_IntersectRect(&markClip_, &output, &markClip_);
 
   marking_ = true;
-  for (size_t i = w.still; i < w.items.size(); ++i) DrawItem(*w.items[i], w.view);
-  DrawCanvas(e);
+  DrawFrom(e, w, w.still);
   marking_ = false;
 
   if (whole) {
@@ -821,8 +824,7 @@ void SdlRenderer::DrawChanges(Engine& e, const World& w, bool remade) {
       }
     CopyStill(&parts);
   }
-  for (size_t i = w.still; i < w.items.size(); ++i) DrawItem(*w.items[i], w.view);
-  DrawCanvas(e);
+  DrawFrom(e, w, w.still);
   lastTiles_.swap(tiles_);
 }
 

@@ -119,6 +119,8 @@ class SdlRenderer : public Renderer {
   };
   World CollectWorld(Engine& e);
   void DrawItem(Drawable& d, const Affine& view);
+  // The world's drawables from `first` on, then the canvas widgets.
+  void DrawFrom(Engine& e, const World& w, size_t first);
   // Keeps the world's still bottom in a layer, made again when something in
   // it, the output or the scene changed (*remade says so); false when this
   // renderer cannot keep one.
