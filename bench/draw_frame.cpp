@@ -8,10 +8,10 @@
 #include <memory>
 #include <string>
 
-#include "engine/engine.h"
-#include "engine/render.h"
-#include "engine/trace.h"
-#include "engine/ui.h"
+#include "engine/core/engine.h"
+#include "engine/draw/render.h"
+#include "engine/core/trace.h"
+#include "engine/ui/ui.h"
 #include "engine/window.h"
 
 namespace {

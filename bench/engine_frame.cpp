@@ -10,9 +10,9 @@
 
 #include <cmath>
 
-#include "engine/engine.h"
-#include "engine/physics.h"
-#include "engine/trace.h"
+#include "engine/core/engine.h"
+#include "engine/physics/physics.h"
+#include "engine/core/trace.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "engine/engine.h"
-#include "engine/trace.h"
+#include "engine/core/engine.h"
+#include "engine/core/trace.h"
 #include "fighters/player_controller.h"
 #include "matches/pva_game_controller.h"
 #include "matches/pvp_game_controller.h"

@@ -8,11 +8,11 @@
 #include <memory>
 #include <string>
 
-#include "engine/engine.h"
-#include "engine/render.h"
-#include "engine/render_sdl.h"
-#include "engine/trace.h"
-#include "engine/ui.h"
+#include "engine/core/engine.h"
+#include "engine/draw/render.h"
+#include "engine/draw/render_sdl.h"
+#include "engine/core/trace.h"
+#include "engine/ui/ui.h"
 
 namespace {
 

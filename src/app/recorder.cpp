@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "app/script.h"
-#include "engine/engine.h"
-#include "engine/input.h"
+#include "engine/core/engine.h"
+#include "engine/input/input.h"
 #include "platform/device.h"
 #include "platform/prefs.h"
 

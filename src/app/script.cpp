@@ -14,9 +14,9 @@
 #include <set>
 #include <sstream>
 
-#include "engine/engine.h"
-#include "engine/input.h"
-#include "engine/ui.h"
+#include "engine/core/engine.h"
+#include "engine/input/input.h"
+#include "engine/ui/ui.h"
 
 namespace {
 std::string Trim(const std::string& s) {

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/math.h"
+#include "engine/core/math.h"
 
 namespace eng { class Engine; }
 

@@ -14,14 +14,14 @@
 #include <string>
 #include <vector>
 
-#include "engine/audio.h"
-#include "engine/engine.h"
-#include "engine/input_sdl.h"
-#include "engine/picture_loader.h"
-#include "engine/png_write.h"
-#include "engine/render_sdl.h"
-#include "engine/text_cache.h"
-#include "engine/trace.h"
+#include "engine/audio/audio.h"
+#include "engine/core/engine.h"
+#include "engine/input/input_sdl.h"
+#include "engine/draw/picture_loader.h"
+#include "engine/draw/png_write.h"
+#include "engine/draw/render_sdl.h"
+#include "engine/draw/text_cache.h"
+#include "engine/core/trace.h"
 #include "engine/window.h"
 
 #ifdef __EMSCRIPTEN__

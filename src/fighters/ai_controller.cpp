@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "engine/physics.h"
-#include "engine/trace.h"
+#include "engine/physics/physics.h"
+#include "engine/core/trace.h"
 #include "fighters/player_controller.h"
 #include "fighters/zorbo_grab_hand.h"
 #include "profile/game_consts.h"

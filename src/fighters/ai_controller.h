@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/math.h"
+#include "engine/core/math.h"
 #include "fighters/ai_hooks.h"
 #include "fighters/zorbo_fighter.h"
 

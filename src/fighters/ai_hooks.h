@@ -2,9 +2,9 @@
 // What the rest of the solo arena asks of the computer fighter. The computer
 // fighter's component implements it; PlayerController finds it on the node
 // tagged "Computer", and the match controller is wired to it by the scene.
-#include "engine/engine.h"
-#include "engine/math.h"
-#include "engine/node.h"
+#include "engine/core/engine.h"
+#include "engine/core/math.h"
+#include "engine/core/node.h"
 
 class AiHooks {
  public:

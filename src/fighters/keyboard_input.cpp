@@ -1,7 +1,7 @@
 #include "fighters/keyboard_input.h"
 
-#include "engine/engine.h"
-#include "engine/input.h"
+#include "engine/core/engine.h"
+#include "engine/input/input.h"
 #include "fighters/player_controller.h"
 
 void BindFighterInputs(eng::Input& in) {

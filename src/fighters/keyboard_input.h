@@ -2,7 +2,7 @@
 // Desktop keyboard / gamepad source beside the on-screen buttons. Sits on the
 // fighter's pivot after its PlayerController and reads "Horizontal<N>",
 // "Fire<N>" and "Flash<N>" every frame while the fighter takes commands.
-#include "engine/node.h"
+#include "engine/core/node.h"
 
 namespace eng { class Input; }
 class PlayerController;

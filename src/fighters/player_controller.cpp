@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/input.h"
+#include "engine/input/input.h"
 #include "fighters/ai_hooks.h"
 #include "profile/game_consts.h"
 

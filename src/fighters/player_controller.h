@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/ui.h"
+#include "engine/ui/ui.h"
 #include "fighters/zorbo_fighter.h"
 
 class AiHooks;

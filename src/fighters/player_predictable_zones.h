@@ -3,7 +3,7 @@
 // heading, every frame whatever the state: the far one (where a flash would
 // land) 10 degrees per unit of walking direction, the near one 3. Only the
 // computer's aim ray reads them.
-#include "engine/node.h"
+#include "engine/core/node.h"
 
 class PlayerController;
 

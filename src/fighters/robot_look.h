@@ -5,9 +5,9 @@
 // the broken body when dead, and the police siren while grabbing.
 #include <string>
 
-#include "engine/animation.h"
-#include "engine/node.h"
-#include "engine/render.h"
+#include "engine/core/animation.h"
+#include "engine/core/node.h"
+#include "engine/draw/render.h"
 
 // The hook's cable: the cable picture repeated along the node's -y at its
 // own proportions however far the cable is stretched.

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <variant>
 
-#include "engine/physics.h"
-#include "engine/trace.h"
+#include "engine/physics/physics.h"
+#include "engine/core/trace.h"
 #include "profile/game_consts.h"
 #include "services/sound_manager.h"
 

@@ -8,11 +8,11 @@
 #include <functional>
 #include <string>
 
-#include "engine/animation.h"
-#include "engine/engine.h"
-#include "engine/node.h"
-#include "engine/render.h"
-#include "engine/routine.h"
+#include "engine/core/animation.h"
+#include "engine/core/engine.h"
+#include "engine/core/node.h"
+#include "engine/draw/render.h"
+#include "engine/core/routine.h"
 #include "fighters/zorbo_state.h"
 #include "platform/guarded.h"
 

@@ -1,6 +1,6 @@
 #include "fighters/zorbo_grab_hand.h"
 
-#include "engine/engine.h"
+#include "engine/core/engine.h"
 
 void ZorboGrabHand::OnTriggerEnter(eng::Node* other) {
   if (!other) return;

@@ -1,6 +1,6 @@
 #pragma once
 // The hook's hand: whatever its trigger touches is reported up to the fighter.
-#include "engine/node.h"
+#include "engine/core/node.h"
 
 class ZorboGrabHand : public eng::Component {
  public:

@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <variant>
 
-#include "engine/animation.h"
-#include "engine/input.h"
-#include "engine/trace.h"
+#include "engine/core/animation.h"
+#include "engine/input/input.h"
+#include "engine/core/trace.h"
 #include "profile/game_consts.h"
 #include "profile/game_manager.h"
 #include "services/sound_ids.h"

@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/engine.h"
-#include "engine/math.h"
-#include "engine/node.h"
-#include "engine/render.h"
-#include "engine/routine.h"
-#include "engine/ui.h"
+#include "engine/core/engine.h"
+#include "engine/core/math.h"
+#include "engine/core/node.h"
+#include "engine/draw/render.h"
+#include "engine/core/routine.h"
+#include "engine/ui/ui.h"
 #include "platform/guarded.h"
 
 enum class AnnounceScript : int32_t;

@@ -5,10 +5,10 @@
 #include <string>
 #include <variant>
 
-#include "engine/animation.h"
-#include "engine/engine.h"
-#include "engine/input.h"
-#include "engine/trace.h"
+#include "engine/core/animation.h"
+#include "engine/core/engine.h"
+#include "engine/input/input.h"
+#include "engine/core/trace.h"
 #include "fighters/ai_hooks.h"
 #include "fighters/player_controller.h"
 #include "platform/ads.h"

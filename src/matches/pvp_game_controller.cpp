@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "engine/engine.h"
-#include "engine/input.h"
+#include "engine/core/engine.h"
+#include "engine/input/input.h"
 #include "fighters/player_controller.h"
 #include "profile/game_manager.h"
 #include "services/sound_ids.h"

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/render.h"
-#include "engine/routine.h"
-#include "engine/ui.h"
+#include "engine/draw/render.h"
+#include "engine/core/routine.h"
+#include "engine/ui/ui.h"
 #include "matches/game_controller.h"
 
 class PlayerController;

@@ -7,9 +7,9 @@
 #include <optional>
 #include <vector>
 
-#include "engine/engine.h"
-#include "engine/trace.h"
-#include "engine/ui.h"
+#include "engine/core/engine.h"
+#include "engine/core/trace.h"
+#include "engine/ui/ui.h"
 
 namespace plat {
 

@@ -10,8 +10,8 @@
 #include <fstream>
 #include <set>
 
-#include "engine/engine.h"
-#include "engine/trace.h"
+#include "engine/core/engine.h"
+#include "engine/core/trace.h"
 #include "platform/prefs.h"
 
 namespace plat {

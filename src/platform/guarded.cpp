@@ -9,7 +9,7 @@
 #include <map>
 #include <vector>
 
-#include "engine/trace.h"
+#include "engine/core/trace.h"
 
 namespace plat {
 namespace {

@@ -24,7 +24,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/trace.h"
+#include "engine/core/trace.h"
 #include "platform/pref_store.h"
 #include "platform/web_saves.h"
 

@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "engine/trace.h"
+#include "engine/core/trace.h"
 #include "platform/device.h"
 #include "platform/prefs.h"
 #include "profile/game_ids.h"

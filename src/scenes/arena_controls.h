@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/engine.h"
-#include "engine/input.h"
-#include "engine/ui.h"
+#include "engine/core/engine.h"
+#include "engine/input/input.h"
+#include "engine/ui/ui.h"
 #include "scenes/arena_view.h"
 #include "scenes/templates.h"
 

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/engine.h"
-#include "engine/math.h"
-#include "engine/render.h"
-#include "engine/ui.h"
+#include "engine/core/engine.h"
+#include "engine/core/math.h"
+#include "engine/draw/render.h"
+#include "engine/ui/ui.h"
 
 namespace arena {
 

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/engine.h"
-#include "engine/ui.h"
+#include "engine/core/engine.h"
+#include "engine/ui/ui.h"
 #include "profile/game_manager.h"
 #include "scenes/arena_view.h"
 #include "scenes/scene_builders.h"

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/animation.h"
-#include "engine/engine.h"
-#include "engine/ui.h"
+#include "engine/core/animation.h"
+#include "engine/core/engine.h"
+#include "engine/ui/ui.h"
 #include "fighters/ai_controller.h"
 #include "fighters/player_controller.h"
 #include "matches/pva_game_controller.h"

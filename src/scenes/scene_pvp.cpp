@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/engine.h"
-#include "engine/ui.h"
+#include "engine/core/engine.h"
+#include "engine/ui/ui.h"
 #include "fighters/player_controller.h"
 #include "matches/pvp_game_controller.h"
 #include "profile/game_consts.h"

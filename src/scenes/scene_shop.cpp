@@ -5,8 +5,8 @@
 #include <functional>
 #include <string>
 
-#include "engine/engine.h"
-#include "engine/ui.h"
+#include "engine/core/engine.h"
+#include "engine/ui/ui.h"
 #include "profile/game_consts.h"
 #include "scenes/arena_view.h"
 #include "scenes/scene_builders.h"

@@ -4,9 +4,9 @@
 #include <array>
 #include <cmath>
 
-#include "engine/animation.h"
-#include "engine/physics.h"
-#include "engine/render.h"
+#include "engine/core/animation.h"
+#include "engine/physics/physics.h"
+#include "engine/draw/render.h"
 #include "fighters/ai_controller.h"
 #include "fighters/keyboard_input.h"
 #include "fighters/player_controller.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "engine/trace.h"
+#include "engine/core/trace.h"
 #include "profile/game_manager.h"
 
 void GoldTextEffect::ShowGoldEffect(int gold) { StartRoutine(ShowGoldEffectAnimation(gold)); }

@@ -6,10 +6,10 @@
 #include <array>
 #include <vector>
 
-#include "engine/engine.h"
-#include "engine/node.h"
-#include "engine/render.h"
-#include "engine/routine.h"
+#include "engine/core/engine.h"
+#include "engine/core/node.h"
+#include "engine/draw/render.h"
+#include "engine/core/routine.h"
 
 class GoldTextEffect : public eng::Component {
  public:

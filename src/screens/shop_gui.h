@@ -4,9 +4,9 @@
 // the summed bonus of every owned skin.
 #include <vector>
 
-#include "engine/node.h"
-#include "engine/render.h"
-#include "engine/ui.h"
+#include "engine/core/node.h"
+#include "engine/draw/render.h"
+#include "engine/ui/ui.h"
 #include "profile/game_consts.h"
 
 class ShopGui : public eng::Component {

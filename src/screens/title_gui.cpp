@@ -1,9 +1,9 @@
 #include "screens/title_gui.h"
 
-#include "engine/audio.h"
-#include "engine/engine.h"
-#include "engine/input.h"
-#include "engine/trace.h"
+#include "engine/audio/audio.h"
+#include "engine/core/engine.h"
+#include "engine/input/input.h"
+#include "engine/core/trace.h"
 #include "platform/device.h"
 #include "profile/game_manager.h"
 #include "services/sound_ids.h"

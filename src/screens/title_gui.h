@@ -4,9 +4,9 @@
 #include <array>
 #include <string>
 
-#include "engine/node.h"
-#include "engine/render.h"
-#include "engine/ui.h"
+#include "engine/core/node.h"
+#include "engine/draw/render.h"
+#include "engine/ui/ui.h"
 
 class TitleGui : public eng::Component {
  public:

@@ -1,7 +1,7 @@
 #include "services/ad_manager.h"
 
-#include "engine/engine.h"
-#include "engine/trace.h"
+#include "engine/core/engine.h"
+#include "engine/core/trace.h"
 #include "platform/ads.h"
 #include "profile/game_manager.h"
 

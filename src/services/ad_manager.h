@@ -3,7 +3,7 @@
 // from the shop paying 100 gold when watched to the end.
 #include <string>
 
-#include "engine/node.h"
+#include "engine/core/node.h"
 
 namespace eng { class Engine; }
 

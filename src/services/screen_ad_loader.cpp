@@ -1,6 +1,6 @@
 #include "services/screen_ad_loader.h"
 
-#include "engine/trace.h"
+#include "engine/core/trace.h"
 #include "platform/device.h"
 #include "profile/config.h"
 

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/node.h"
+#include "engine/core/node.h"
 #include "platform/ads.h"
 
 class ScreenAdLoader : public eng::Component {

@@ -1,6 +1,6 @@
 #include "services/services.h"
 
-#include "engine/engine.h"
+#include "engine/core/engine.h"
 #include "services/ad_manager.h"
 #include "services/sound_manager.h"
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "engine/engine.h"
-#include "engine/trace.h"
+#include "engine/core/engine.h"
+#include "engine/core/trace.h"
 #include "profile/game_manager.h"
 #include "screens/strings.h"
 

@@ -3,8 +3,8 @@
 // Its node survives scene loads so the music runs on across screens.
 #include <vector>
 
-#include "engine/audio.h"
-#include "engine/node.h"
+#include "engine/audio/audio.h"
+#include "engine/core/node.h"
 #include "services/sound_ids.h"
 
 namespace eng { class Engine; }

@@ -1,8 +1,8 @@
 // The advertising manager and the screen ad loader on the house ad service.
 #include <gtest/gtest.h>
 
-#include "engine/engine.h"
-#include "engine/ui.h"
+#include "engine/core/engine.h"
+#include "engine/ui/ui.h"
 #include "platform/ads.h"
 #include "platform/device.h"
 #include "profile/game_manager.h"

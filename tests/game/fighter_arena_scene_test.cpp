@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/engine.h"
-#include "engine/trace.h"
-#include "engine/ui.h"
+#include "engine/core/engine.h"
+#include "engine/core/trace.h"
+#include "engine/ui/ui.h"
 #include "match_test_util.h"
 #include "matches/pvp_game_controller.h"
 #include "scenes/scenes.h"

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/animation.h"
-#include "engine/engine.h"
-#include "engine/input.h"
-#include "engine/physics.h"
-#include "engine/trace.h"
-#include "engine/ui.h"
+#include "engine/core/animation.h"
+#include "engine/core/engine.h"
+#include "engine/input/input.h"
+#include "engine/physics/physics.h"
+#include "engine/core/trace.h"
+#include "engine/ui/ui.h"
 #include "fighters/ai_hooks.h"
 #include "fighters/keyboard_input.h"
 #include "fighters/player_controller.h"

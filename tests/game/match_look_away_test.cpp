@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/audio.h"
-#include "engine/input.h"
-#include "engine/input_sdl.h"
+#include "engine/audio/audio.h"
+#include "engine/input/input.h"
+#include "engine/input/input_sdl.h"
 #include "match_pva_fixture.h"
 #include "match_pvp_fixture.h"
 

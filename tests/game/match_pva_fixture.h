@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/animation.h"
-#include "engine/engine.h"
-#include "engine/ui.h"
+#include "engine/core/animation.h"
+#include "engine/core/engine.h"
+#include "engine/ui/ui.h"
 #include "fighters/ai_hooks.h"
 #include "match_test_util.h"
 #include "matches/pva_game_controller.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/engine.h"
+#include "engine/core/engine.h"
 #include "match_test_util.h"
 #include "scenes/templates.h"
 #include "screens/gold_text_effect.h"

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "engine/engine.h"
-#include "engine/ui.h"
+#include "engine/core/engine.h"
+#include "engine/ui/ui.h"
 #include "fighters/player_controller.h"
 #include "match_pva_fixture.h"
 #include "platform/ads.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/engine.h"
-#include "engine/trace.h"
+#include "engine/core/engine.h"
+#include "engine/core/trace.h"
 #include "match_pva_fixture.h"
 #include "platform/guarded.h"
 #include "platform/prefs.h"

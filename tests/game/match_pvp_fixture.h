@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/engine.h"
-#include "engine/ui.h"
+#include "engine/core/engine.h"
+#include "engine/ui/ui.h"
 #include "match_test_util.h"
 #include "matches/pvp_game_controller.h"
 #include "profile/game_consts.h"

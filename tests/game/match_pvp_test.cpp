@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/engine.h"
-#include "engine/trace.h"
-#include "engine/ui.h"
+#include "engine/core/engine.h"
+#include "engine/core/trace.h"
+#include "engine/ui/ui.h"
 #include "fighters/player_controller.h"
 #include "match_pvp_fixture.h"
 #include "match_test_util.h"

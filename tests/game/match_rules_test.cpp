@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/animation.h"
-#include "engine/engine.h"
-#include "engine/ui.h"
+#include "engine/core/animation.h"
+#include "engine/core/engine.h"
+#include "engine/ui/ui.h"
 #include "matches/game_controller.h"
 #include "match_test_util.h"
 #include "profile/game_consts.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/trace.h"
+#include "engine/core/trace.h"
 #include "support/fresh_profile.h"
 #include "support/trace_lines.h"
 

@@ -4,8 +4,8 @@
 
 #include <filesystem>
 
-#include "engine/audio.h"
-#include "engine/engine.h"
+#include "engine/audio/audio.h"
+#include "engine/core/engine.h"
 #include "platform/ads.h"
 #include "profile/game_manager.h"
 #include "profile_test_util.h"

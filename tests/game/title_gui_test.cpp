@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "engine/audio.h"
-#include "engine/engine.h"
-#include "engine/ui.h"
+#include "engine/audio/audio.h"
+#include "engine/core/engine.h"
+#include "engine/ui/ui.h"
 #include "match_test_util.h"
 #include "profile/game_manager.h"
 #include "scenes/scenes.h"

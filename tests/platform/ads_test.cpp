@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/engine.h"
-#include "engine/input.h"
-#include "engine/trace.h"
-#include "engine/ui.h"
+#include "engine/core/engine.h"
+#include "engine/input/input.h"
+#include "engine/core/trace.h"
+#include "engine/ui/ui.h"
 
 namespace {
 

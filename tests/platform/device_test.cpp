@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/engine.h"
-#include "engine/trace.h"
+#include "engine/core/engine.h"
+#include "engine/core/trace.h"
 #include "platform/prefs.h"
 #include "support/temp_dir.h"
 

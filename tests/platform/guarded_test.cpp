@@ -7,7 +7,7 @@
 #include <limits>
 #include <vector>
 
-#include "engine/trace.h"
+#include "engine/core/trace.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/trace.h"
+#include "engine/core/trace.h"
 #include "platform/pref_store.h"
 #include "platform/prefs.h"
 #include "support/temp_dir.h"

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "engine/render_sdl.h"
+#include "engine/draw/render_sdl.h"
 
 namespace present_test {
 

@@ -12,10 +12,10 @@
 #include <sstream>
 #include <vector>
 
-#include "engine/audio.h"
-#include "engine/engine.h"
-#include "engine/render_sdl.h"
-#include "engine/trace.h"
+#include "engine/audio/audio.h"
+#include "engine/core/engine.h"
+#include "engine/draw/render_sdl.h"
+#include "engine/core/trace.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "canvas_fixture.h"
-#include "engine/engine.h"
-#include "engine/render.h"
-#include "engine/trace.h"
-#include "engine/ui.h"
+#include "engine/core/engine.h"
+#include "engine/draw/render.h"
+#include "engine/core/trace.h"
+#include "engine/ui/ui.h"
 
 using present_test::Rgb;
 using present_test::SoftCanvas;

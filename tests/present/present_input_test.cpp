@@ -3,10 +3,10 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include "engine/engine.h"
-#include "engine/input.h"
-#include "engine/input_sdl.h"
-#include "engine/ui.h"
+#include "engine/core/engine.h"
+#include "engine/input/input.h"
+#include "engine/input/input_sdl.h"
+#include "engine/ui/ui.h"
 
 namespace {
 

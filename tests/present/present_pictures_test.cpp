@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/engine.h"
-#include "engine/picture_loader.h"
-#include "engine/render.h"
-#include "engine/render_sdl.h"
-#include "engine/trace.h"
-#include "engine/ui.h"
+#include "engine/core/engine.h"
+#include "engine/draw/picture_loader.h"
+#include "engine/draw/render.h"
+#include "engine/draw/render_sdl.h"
+#include "engine/core/trace.h"
+#include "engine/ui/ui.h"
 #include "engine/window.h"
 #include "support/png_shot.h"
 #include "support/temp_dir.h"

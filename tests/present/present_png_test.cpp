@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "engine/png_write.h"
+#include "engine/draw/png_write.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "canvas_fixture.h"
-#include "engine/engine.h"
-#include "engine/render.h"
-#include "engine/ui.h"
+#include "engine/core/engine.h"
+#include "engine/draw/render.h"
+#include "engine/ui/ui.h"
 
 using present_test::Rgb;
 using present_test::SoftCanvas;

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "canvas_fixture.h"
-#include "engine/engine.h"
-#include "engine/text_cache.h"
-#include "engine/ui.h"
+#include "engine/core/engine.h"
+#include "engine/draw/text_cache.h"
+#include "engine/ui/ui.h"
 
 using present_test::Rgb;
 using present_test::SoftCanvas;

@@ -10,11 +10,11 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/engine.h"
-#include "engine/input_sdl.h"
-#include "engine/render.h"
-#include "engine/trace.h"
-#include "engine/ui.h"
+#include "engine/core/engine.h"
+#include "engine/input/input_sdl.h"
+#include "engine/draw/render.h"
+#include "engine/core/trace.h"
+#include "engine/ui/ui.h"
 #include "engine/window.h"
 #include "support/png_shot.h"
 #include "support/temp_dir.h"

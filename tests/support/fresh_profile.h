@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "engine/trace.h"
+#include "engine/core/trace.h"
 #include "platform/device.h"
 #include "platform/prefs.h"
 #include "profile/game_manager.h"

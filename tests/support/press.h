@@ -3,8 +3,8 @@
 // lifting an on-screen button, and frames run until something shows.
 #include <string>
 
-#include "engine/engine.h"
-#include "engine/ui.h"
+#include "engine/core/engine.h"
+#include "engine/ui/ui.h"
 
 namespace test_support {
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/engine.h"
-#include "engine/ui.h"
+#include "engine/core/engine.h"
+#include "engine/ui/ui.h"
 
 namespace test_support {
 

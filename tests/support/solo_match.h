@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/engine.h"
-#include "engine/trace.h"
+#include "engine/core/engine.h"
+#include "engine/core/trace.h"
 #include "fighters/ai_controller.h"
 #include "fighters/player_controller.h"
 #include "matches/pva_game_controller.h"

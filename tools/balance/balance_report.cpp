@@ -10,7 +10,7 @@
 #include <iostream>
 #include <string>
 
-#include "engine/trace.h"
+#include "engine/core/trace.h"
 #include "platform/ads.h"
 #include "platform/prefs.h"
 #include "profile/game_manager.h"

@@ -1,0 +1,533 @@
+#include "engine/core/engine.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/input/input.h"
+#include "engine/physics/physics.h"
+#include "engine/core/trace.h"
+#include "engine/ui/ui.h"
+
+namespace eng {
+
+namespace {
+Engine* gCurrent = nullptr;
+
+std::map<std::string, SceneBuilder>& SceneRegistry() {
+  static std::map<std::string, SceneBuilder> reg;
+  return reg;
+}
+
+// Float seconds converted to double carry ~1e-7 relative error; a frame is far longer.
+constexpr double kWakeTolerance = 1e-5;
+constexpr double kStepTolerance = 1e-9;
+}  // namespace
+
+Engine::Engine(EngineOptions opts) : opts_(opts), rng_(opts.seed) {
+  if (opts_.fps <= 0) opts_.fps = 60;
+  physics_ = std::make_unique<Physics>(*this);
+  input_ = std::make_unique<Input>();
+  ui_ = std::make_unique<UiSystem>(*this);
+  prevCurrent_ = gCurrent;
+  gCurrent = this;
+  Trace::SetClock(0, 0, 0);
+}
+
+Engine::~Engine() {
+  // Every component hears OnDestroy while all nodes still exist; then the
+  // routine frames go, then the nodes, then the physics world.
+  for (auto& n : nodes_) {
+    if (!n->destroyed_) {
+      n->destroyed_ = true;
+      marked_.push_back(n.get());
+    }
+  }
+  for (auto& t : tasks_) t->stopped = true;
+  for (auto& t : tasks_) DestroyFrames(t.get());
+  for (Node* n : marked_) DeliverDestroy(n);
+  marked_.clear();
+  for (auto& t : tasks_) DestroyFrames(t.get());
+  tasks_.clear();
+  pendingStart_.clear();
+  ui_.reset();
+  nodes_.clear();
+  physics_.reset();
+  input_.reset();
+  if (gCurrent == this) gCurrent = prevCurrent_;
+}
+
+Engine* Engine::Current() { return gCurrent; }
+
+// ---------------------------------------------------------------- nodes
+
+Node* Engine::CreateNode(const std::string& name, Node* parent) {
+  auto n = std::make_unique<Node>(this, name);
+  Node* raw = n.get();
+  nodes_.push_back(std::move(n));
+  live_.insert(raw);
+  if (parent) raw->SetParent(parent, false);
+  return raw;
+}
+
+Node* Engine::Instantiate(const Template& t, Vec3 worldPos, float worldRotDeg, Node* parent) {
+  if (!t) {
+    LogWarning("Instantiate: empty template");
+    return nullptr;
+  }
+  Node* root = t(*this);
+  if (!root) return nullptr;
+  if (parent) root->SetParent(parent, false);
+  root->SetPosition(worldPos);
+  root->SetRotation(worldRotDeg);
+  return root;
+}
+
+void Engine::Destroy(Node* n) {
+  if (!n || n->destroyed_ || !IsAlive(n)) return;
+  std::vector<Node*> stack{n};
+  while (!stack.empty()) {
+    Node* c = stack.back();
+    stack.pop_back();
+    if (c->destroyed_) continue;
+    c->destroyed_ = true;
+    marked_.push_back(c);
+    for (auto& comp : c->components_) StopAllRoutines(comp.get());
+    if (ui_) ui_->Forget(c);
+    for (Node* ch : c->children_) stack.push_back(ch);
+  }
+}
+
+void Engine::KeepAcrossScenes(Node* n) {
+  if (!n || n->destroyed_) return;
+  if (n->parent_) n->SetParent(nullptr, true);
+  n->persistent_ = true;
+}
+
+bool Engine::IsAlive(const Node* n) const {
+  return n && live_.count(n) && !n->destroyed_;
+}
+
+Node* Engine::FindByName(const std::string& name) const {
+  for (auto& n : nodes_)
+    if (!n->destroyed_ && n->name_ == name && n->ActiveInHierarchy()) return n.get();
+  return nullptr;
+}
+
+Node* Engine::FindWithTag(const std::string& tag) const {
+  for (auto& n : nodes_)
+    if (!n->destroyed_ && n->tag_ == tag && n->ActiveInHierarchy()) return n.get();
+  return nullptr;
+}
+
+std::vector<Node*> Engine::FindAllWithTag(const std::string& tag) const {
+  std::vector<Node*> out;
+  for (auto& n : nodes_)
+    if (!n->destroyed_ && n->tag_ == tag && n->ActiveInHierarchy()) out.push_back(n.get());
+  return out;
+}
+
+std::vector<Node*> Engine::Roots() const {
+  std::vector<Node*> out;
+  for (auto& n : nodes_)
+    if (!n->destroyed_ && !n->parent_) out.push_back(n.get());
+  return out;
+}
+
+void Engine::OnComponentAdded(Component* c) {
+  c->Awake();
+  if (c->node_->destroyed_) return;
+  pendingStart_.push_back(c);
+  if (c->IsActiveAndEnabled()) c->OnEnable();
+}
+
+void Engine::OnNodeDeactivated(Node* root) {
+  std::vector<Node*> stack{root};
+  while (!stack.empty()) {
+    Node* n = stack.back();
+    stack.pop_back();
+    if (n->destroyed_ || (n != root && !n->active_)) continue;  // already off
+    for (size_t i = 0; i < n->components_.size(); ++i) {
+      Component* c = n->components_[i].get();
+      StopAllRoutines(c);
+      if (c->enabled_) c->OnDisable();
+    }
+    if (ui_) ui_->Forget(n);
+    for (auto it = n->children_.rbegin(); it != n->children_.rend(); ++it) stack.push_back(*it);
+  }
+}
+
+// ---------------------------------------------------------------- scenes
+
+void Engine::RegisterScene(const std::string& name, SceneBuilder builder) {
+  SceneRegistry()[name] = std::move(builder);
+}
+
+bool Engine::HasScene(const std::string& name) { return SceneRegistry().count(name) > 0; }
+
+SceneBuilder Engine::FindScene(const std::string& name) {
+  auto it = SceneRegistry().find(name);
+  return it == SceneRegistry().end() ? SceneBuilder{} : it->second;
+}
+
+std::vector<std::string> Engine::SceneNames() {
+  std::vector<std::string> out;
+  for (auto& [k, v] : SceneRegistry()) out.push_back(k);
+  return out;
+}
+
+bool Engine::LoadScene(const std::string& name) {
+  if (!HasScene(name)) {
+    LogWarning("LoadScene: no scene named \"" + name + "\"");
+    return false;
+  }
+  pendingScene_ = name;
+  return true;
+}
+
+bool Engine::LoadSceneNow(const std::string& name) {
+  if (!HasScene(name)) {
+    LogWarning("LoadScene: no scene named \"" + name + "\"");
+    return false;
+  }
+  if (inFrame_) return LoadScene(name);  // never tear the tree down mid-frame
+  pendingScene_ = name;
+  ApplySceneLoad();
+  return true;
+}
+
+void Engine::ApplySceneLoad() {
+  if (pendingScene_.empty()) return;
+  std::string name = std::move(pendingScene_);
+  pendingScene_.clear();
+  for (Node* r : Roots())
+    if (!r->persistent_) Destroy(r);
+  DestroyMarked();
+  if (ui_) ui_->ReleaseAll();
+  SceneBuilder builder = SceneRegistry()[name];  // a copy: the builder may register scenes
+  activeScene_ = name;
+  ++sceneLoads_;
+  if (builder) builder(*this);
+  Trace::Event("scene", {{"name", name}});
+}
+
+// ---------------------------------------------------------------- messages
+
+namespace {
+bool HasReceiver(const Node* n, const std::string& name) {
+  for (auto& c : n->Components())
+    if (c->FindHandler(name)) return true;
+  return false;
+}
+}  // namespace
+
+bool Engine::Deliver(Node* to, const std::string& name, const MsgArg& arg) {
+  bool any = false;
+  for (size_t i = 0; i < to->components_.size(); ++i) {
+    if (to->destroyed_) break;
+    const Component::Handler* h = to->components_[i]->FindHandler(name);
+    if (!h) continue;
+    Component::Handler copy = *h;  // the handler may replace itself
+    any = true;
+    copy(arg);
+  }
+  return any;
+}
+
+bool Engine::Send(Node* to, const std::string& name, const MsgArg& arg) {
+  if (!to || !IsAlive(to)) return false;
+  Trace::Event("msg", {{"name", name}, {"to", to->name_}, {"arg", MsgArgToString(arg)}});
+  if (!HasReceiver(to, name)) {
+    LogWarning("message " + name + " to " + to->name_ + " has no receiver");
+    return false;
+  }
+  return Deliver(to, name, arg);
+}
+
+bool Engine::SendUpward(Node* from, const std::string& name, const MsgArg& arg) {
+  if (!from || !IsAlive(from)) return false;
+  Node* first = nullptr;
+  for (Node* n = from; n; n = n->parent_)
+    if (HasReceiver(n, name)) {
+      first = n;
+      break;
+    }
+  Trace::Event("msg", {{"name", name},
+                       {"to", first ? first->name_ : from->name_},
+                       {"arg", MsgArgToString(arg)}});
+  if (!first) {
+    LogWarning("message " + name + " from " + from->name_ + " has no receiver");
+    return false;
+  }
+  // Collect the chain first: a handler may re-parent or destroy nodes.
+  std::vector<Node*> chain;
+  for (Node* n = first; n; n = n->parent_) chain.push_back(n);
+  bool any = false;
+  for (Node* n : chain)
+    if (IsAlive(n)) any = Deliver(n, name, arg) || any;
+  return any;
+}
+
+// ---------------------------------------------------------------- routines
+
+void Engine::StartRoutine(Component* owner, Routine r, const std::string& name) {
+  if (!r.Valid() || !owner || !owner->node_) return;
+  Node* n = owner->node_;
+  if (n->destroyed_ || !n->ActiveInHierarchy()) {
+    LogWarning("routine " + (name.empty() ? std::string("(unnamed)") : name) +
+               " not started: node " + n->name_ + " is inactive or destroyed");
+    return;  // r's destructor frees the frame
+  }
+  auto task = std::make_unique<RoutineTask>();
+  RoutineTask* t = task.get();
+  t->owner = owner;
+  t->id = nextTaskId_++;
+  t->name = name;
+  t->root = r.Release();
+  t->root.promise().task = t;
+  t->current = t->root;
+  t->waitPass = pass_;
+  tasks_.push_back(std::move(task));
+  Resume(t);
+}
+
+void Engine::StopTask(RoutineTask* t) {
+  if (t->stopped || t->done) return;
+  t->stopped = true;
+  if (!t->running) DestroyFrames(t);  // a running routine goes when it next suspends
+}
+
+void Engine::StopRoutines(Component* owner, const std::string& name) {
+  for (size_t i = 0; i < tasks_.size(); ++i) {
+    RoutineTask* t = tasks_[i].get();
+    if (t->owner == owner && t->name == name) StopTask(t);
+  }
+}
+
+void Engine::StopAllRoutines(Component* owner) {
+  for (size_t i = 0; i < tasks_.size(); ++i) {
+    RoutineTask* t = tasks_[i].get();
+    if (t->owner == owner) StopTask(t);
+  }
+}
+
+int Engine::CountRoutines(const Component* owner, const std::string& name) const {
+  int k = 0;
+  for (auto& t : tasks_)
+    if (t->owner == owner && !t->done && !t->stopped && (name.empty() || t->name == name)) ++k;
+  return k;
+}
+
+int Engine::LiveRoutineCount() const {
+  int k = 0;
+  for (auto& t : tasks_)
+    if (!t->done && !t->stopped) ++k;
+  return k;
+}
+
+void Engine::DestroyFrames(RoutineTask* t) {
+  if (t->running || !t->root) return;
+  // Destroying the root destroys every nested frame it is waiting on.
+  Routine::Handle h = std::exchange(t->root, {});
+  t->current = {};
+  ++deadTasks_;
+  h.destroy();
+}
+
+void Engine::Resume(RoutineTask* t) {
+  if (t->done || t->stopped || !t->current) return;
+  t->wait = WaitKind::None;
+  t->running = true;
+  do {
+    t->hop = false;
+    t->current.resume();
+  } while (t->hop && !t->done && !t->stopped);
+  t->running = false;
+  if (t->done || t->stopped) DestroyFrames(t);
+}
+
+void Engine::PurgeTasks() {
+  if (deadTasks_ == 0) return;
+  deadTasks_ = 0;
+  tasks_.erase(std::remove_if(tasks_.begin(), tasks_.end(),
+                              [](const std::unique_ptr<RoutineTask>& t) {
+                                return !t->root && !t->running;
+                              }),
+               tasks_.end());
+}
+
+void Engine::ResumeStepWaiters() {
+  ++pass_;
+  size_t n = tasks_.size();  // routines started during the pass wait for the next
+  for (size_t i = 0; i < n; ++i) {
+    RoutineTask* t = tasks_[i].get();
+    if (t->wait == WaitKind::Step && t->waitPass < pass_ && t->waitStep < time_.steps &&
+        !t->done && !t->stopped)
+      Resume(t);
+  }
+  PurgeTasks();
+}
+
+void Engine::ResumeFrameAndTimeWaiters() {
+  ++pass_;
+  size_t n = tasks_.size();
+  for (size_t i = 0; i < n; ++i) {
+    RoutineTask* t = tasks_[i].get();
+    if (t->done || t->stopped || t->waitPass >= pass_) continue;
+    if ((t->wait == WaitKind::Frame && t->waitFrame < time_.frame) ||
+        (t->wait == WaitKind::Seconds && time_.time >= t->wakeTime - kWakeTolerance))
+      Resume(t);
+  }
+  PurgeTasks();
+}
+
+// ---------------------------------------------------------------- time, random
+
+void Engine::SetTimeScale(double s) {
+  if (!(s >= 0)) s = 0;  // also catches NaN
+  if (s == time_.timeScale) return;
+  time_.timeScale = s;
+  Trace::Event("timescale", {{"value", s}});
+}
+
+float Engine::RandomRange(float a, float b) {
+  // 53 random bits over 2^53 - 1: both ends can come up.
+  double u = double(rng_() >> 11) * (1.0 / 9007199254740991.0);
+  float v = float(double(a) + (double(b) - double(a)) * u);
+  float lo = std::min(a, b), hi = std::max(a, b);
+  return std::clamp(v, lo, hi);
+}
+
+int Engine::RandomRange(int a, int b) {
+  if (b <= a) return a;
+  uint64_t span = uint64_t(int64_t(b) - int64_t(a));
+  return int(int64_t(a) + int64_t(rng_() % span));
+}
+
+// ---------------------------------------------------------------- the frame
+
+void Engine::RunStarts() {
+  // Components added by a Start run in this same pass; those on inactive nodes
+  // or switched off wait until they first run active.
+  std::vector<Component*> keep;
+  for (size_t i = 0; i < pendingStart_.size(); ++i) {
+    Component* c = pendingStart_[i];
+    if (c->node_->destroyed_ || c->started_) continue;
+    if (!c->IsActiveAndEnabled()) {
+      keep.push_back(c);
+      continue;
+    }
+    c->started_ = true;
+    c->Start();
+  }
+  pendingStart_ = std::move(keep);
+}
+
+template <class F>
+void Engine::ForEachLiveComponent(F&& f) {
+  for (size_t i = 0; i < nodes_.size(); ++i) {
+    Node* n = nodes_[i].get();
+    if (n->destroyed_ || !n->ActiveInHierarchy()) continue;
+    for (size_t j = 0; j < n->components_.size(); ++j) {
+      if (n->destroyed_ || !n->ActiveInHierarchy()) break;
+      Component* c = n->components_[j].get();
+      if (c->enabled_ && c->started_) f(c);
+    }
+  }
+}
+
+void Engine::RunFrame(double realDelta) {
+  inFrame_ = true;
+  const double kLongestFrame = 1.0 / 3.0;
+  double unscaled = !opts_.headless     ? std::clamp(realDelta, 0.0, kLongestFrame)
+                    : frameLength_ >= 0 ? std::min(frameLength_, kLongestFrame)
+                                        : 1.0 / opts_.fps;
+  time_.unscaledDeltaTime = unscaled;
+  time_.deltaTime = unscaled * time_.timeScale;
+  time_.unscaledTime += unscaled;
+  time_.time += time_.deltaTime;
+  Trace::SetClock(time_.frame, time_.steps, time_.time);
+
+  // 1. events
+  input_->BeginFrame();
+  if (hooks_.pollEvents) hooks_.pollEvents(*this);
+  ui_->DeliverBack();
+
+  // 2. starts
+  RunStarts();
+
+  // 3. physics
+  time_.accumulator += time_.deltaTime;
+  int stepsThisFrame = 0;
+  while (time_.accumulator >= Time::kFixedStep - kStepTolerance) {
+    if (stepsThisFrame == Time::kMaxStepsPerFrame) {
+      // Too far behind: drop the backlog instead of spiralling.
+      time_.accumulator = std::fmod(time_.accumulator, Time::kFixedStep);
+      break;
+    }
+    time_.accumulator -= Time::kFixedStep;
+    ++stepsThisFrame;
+    ++time_.steps;
+    Trace::SetClock(time_.frame, time_.steps, time_.time);
+    ForEachLiveComponent([](Component* c) { c->FixedUpdate(); });
+    physics_->Step(float(Time::kFixedStep));
+    ResumeStepWaiters();
+  }
+
+  // 4. update
+  ForEachLiveComponent([](Component* c) { c->Update(); });
+
+  // 5. frame and seconds waiters
+  ResumeFrameAndTimeWaiters();
+
+  // 6. removal, scene load
+  DestroyMarked();
+  ApplySceneLoad();
+
+  // 7. draw
+  inFrame_ = false;
+  if (hooks_.draw) hooks_.draw(*this);
+  ++time_.frame;
+}
+
+void Engine::DeliverDestroy(Node* n) {
+  if (n->destroyHandled_) return;
+  n->destroyHandled_ = true;
+  bool wasActive = n->ActiveInHierarchy();
+  for (size_t i = 0; i < n->components_.size(); ++i) {
+    Component* c = n->components_[i].get();
+    if (wasActive && c->enabled_) c->OnDisable();
+    c->OnDestroy();
+  }
+}
+
+void Engine::DestroyMarked() {
+  if (marked_.empty()) return;
+  // OnDestroy may destroy more nodes: go on until nothing new is marked.
+  std::vector<Node*> gone;
+  while (!marked_.empty()) {
+    std::vector<Node*> batch = std::move(marked_);
+    marked_.clear();
+    for (Node* n : batch) {
+      DeliverDestroy(n);
+      gone.push_back(n);
+    }
+  }
+  for (Node* n : gone)
+    for (auto& c : n->components_) StopAllRoutines(c.get());
+  PurgeTasks();
+  pendingStart_.erase(std::remove_if(pendingStart_.begin(), pendingStart_.end(),
+                                     [](Component* c) { return c->node_->destroyed_; }),
+                      pendingStart_.end());
+  for (Node* n : gone) {
+    live_.erase(n);
+    if (n->parent_ && !n->parent_->destroyed_) {
+      auto& sib = n->parent_->children_;
+      sib.erase(std::remove(sib.begin(), sib.end(), n), sib.end());
+    }
+  }
+  nodes_.erase(std::remove_if(nodes_.begin(), nodes_.end(),
+                              [](const std::unique_ptr<Node>& n) { return n->destroyed_; }),
+               nodes_.end());
+}
+
+}  // namespace eng

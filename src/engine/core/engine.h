@@ -1,0 +1,187 @@
+#pragma once
+// The engine: owns every node, runs the frame, keeps time, scenes, messages,
+// the random generator and the physics world.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "engine/core/math.h"
+#include "engine/core/node.h"
+#include "engine/core/routine.h"
+
+namespace eng {
+
+class Physics;
+class Input;
+class UiSystem;
+
+// A template builds a node tree and returns its root.
+using Template = std::function<Node*(Engine&)>;
+using SceneBuilder = std::function<void(Engine&)>;
+
+struct Time {
+  static constexpr double kFixedStep = 0.02;  // physics step, seconds
+  static constexpr int kMaxStepsPerFrame = 8;
+  double timeScale = 1.0;
+  double deltaTime = 0;          // scaled frame time of this frame
+  double unscaledDeltaTime = 0;  // real (or fixed headless) frame time
+  double time = 0;               // scaled time since start
+  double unscaledTime = 0;
+  int64_t frame = 0;             // frames started so far - 1 (0 in the first frame)
+  int64_t steps = 0;             // physics steps run so far
+  double accumulator = 0;
+};
+
+struct EngineOptions {
+  bool headless = true;
+  int fps = 60;           // headless frame rate: every frame lasts exactly 1/fps
+  uint64_t seed = 1;
+};
+
+class Engine {
+ public:
+  explicit Engine(EngineOptions opts = {});
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  // The engine most recently constructed and not yet destroyed.
+  static Engine* Current();
+  const EngineOptions& Options() const { return opts_; }
+
+  // ---- nodes
+  Node* CreateNode(const std::string& name, Node* parent = nullptr);
+  Node* Instantiate(const Template& t, Vec3 worldPos = {}, float worldRotDeg = 0,
+                    Node* parent = nullptr);
+  // Marks the node and its subtree; from now on none of their components is called
+  // and their routines never resume. Removed at the end of the frame.
+  void Destroy(Node* n);
+  // Survives scene loads (only root nodes are kept; the node is moved to the root).
+  void KeepAcrossScenes(Node* n);
+  bool IsAlive(const Node* n) const;  // created by this engine and not destroyed
+
+  Node* FindByName(const std::string& name) const;  // first active live node
+  Node* FindWithTag(const std::string& tag) const;  // first active live node
+  std::vector<Node*> FindAllWithTag(const std::string& tag) const;
+  template <class T>
+  T* FindComponent() const {  // first on an active live node
+    for (auto& n : nodes_)
+      if (!n->IsDestroyed() && n->ActiveInHierarchy())
+        if (auto* c = n->Get<T>()) return c;
+    return nullptr;
+  }
+  const std::vector<std::unique_ptr<Node>>& Nodes() const { return nodes_; }
+  std::vector<Node*> Roots() const;
+
+  // ---- scenes
+  static void RegisterScene(const std::string& name, SceneBuilder builder);
+  static bool HasScene(const std::string& name);
+  // The builder registered under the name; empty when there is none.
+  static SceneBuilder FindScene(const std::string& name);
+  static std::vector<std::string> SceneNames();
+  // Deferred to the end of the frame. Returns false when no such scene is registered.
+  bool LoadScene(const std::string& name);
+  // Builds a scene now (used for the first scene, before the first frame).
+  bool LoadSceneNow(const std::string& name);
+  const std::string& ActiveSceneName() const { return activeScene_; }
+  // Scenes built so far (a reload counts too).
+  uint64_t SceneLoads() const { return sceneLoads_; }
+
+  // ---- messages
+  // Runs the handler `name` on every component of the node. Returns whether any ran.
+  bool Send(Node* to, const std::string& name, const MsgArg& arg = {});
+  // The same on the node, then each ancestor in turn.
+  bool SendUpward(Node* from, const std::string& name, const MsgArg& arg = {});
+
+  // ---- routines (usually reached through Component::StartRoutine)
+  void StartRoutine(Component* owner, Routine r, const std::string& name);
+  void StopRoutines(Component* owner, const std::string& name);
+  void StopAllRoutines(Component* owner);
+  int CountRoutines(const Component* owner, const std::string& name) const;
+  int LiveRoutineCount() const;
+
+  // ---- time
+  Time& time() { return time_; }
+  const Time& time() const { return time_; }
+  double DeltaTime() const { return time_.deltaTime; }
+  double UnscaledDeltaTime() const { return time_.unscaledDeltaTime; }
+  void SetTimeScale(double s);  // traced as "timescale"
+  double TimeScale() const { return time_.timeScale; }
+  int64_t Frame() const { return time_.frame; }
+  int64_t Steps() const { return time_.steps; }
+
+  // ---- random
+  float RandomRange(float a, float b);  // uniform in [a, b]
+  int RandomRange(int a, int b);        // uniform in [a, b); a when b <= a
+  void Seed(uint64_t s) { rng_.seed(s); }
+
+  // ---- subsystems
+  Physics& physics() { return *physics_; }
+  Input& input() { return *input_; }
+  UiSystem& ui() { return *ui_; }
+
+  // ---- the frame
+  struct Hooks {
+    std::function<void(Engine&)> pollEvents;  // step 1: platform events into Input
+    std::function<void(Engine&)> draw;        // step 7
+  };
+  void SetHooks(Hooks h) { hooks_ = std::move(h); }
+  // Runs one frame. realDelta is the measured real time since the last frame; in
+  // headless mode it is ignored and 1/fps is used.
+  void RunFrame(double realDelta = 0);
+  // Headless: frames from now on last this long instead of 1/fps (a replayed
+  // window-mode recording); a negative value goes back to 1/fps.
+  void SetFrameLength(double seconds) { frameLength_ = seconds; }
+  void RequestQuit() { quit_ = true; }
+  bool QuitRequested() const { return quit_; }
+
+  // Internals used by the scheduler and Node.
+  void OnComponentAdded(Component* c);
+  void OnNodeDeactivated(Node* n);
+  uint64_t SchedulerPass() const { return pass_; }
+
+ private:
+  void ResumeStepWaiters();
+  void ResumeFrameAndTimeWaiters();
+  void Resume(RoutineTask* t);
+  void PurgeTasks();
+  void DestroyMarked();
+  void ApplySceneLoad();
+  void RunStarts();
+  template <class F>
+  void ForEachLiveComponent(F&& f);
+  void DeliverDestroy(Node* n);
+  bool Deliver(Node* to, const std::string& name, const MsgArg& arg);
+  void StopTask(RoutineTask* t);
+  void DestroyFrames(RoutineTask* t);
+
+  EngineOptions opts_;
+  Time time_;
+  std::mt19937_64 rng_;
+  std::vector<std::unique_ptr<Node>> nodes_;
+  std::unordered_set<const Node*> live_;
+  std::vector<Node*> marked_;  // destroyed, awaiting removal at the end of the frame
+  std::vector<Component*> pendingStart_;
+  std::vector<std::unique_ptr<RoutineTask>> tasks_;
+  uint64_t nextTaskId_ = 1;
+  int deadTasks_ = 0;  // finished tasks not yet purged
+  uint64_t pass_ = 0;
+  std::string activeScene_;
+  uint64_t sceneLoads_ = 0;
+  std::string pendingScene_;
+  bool quit_ = false;
+  bool inFrame_ = false;
+  double frameLength_ = -1;
+  Hooks hooks_;
+  std::unique_ptr<Physics> physics_;
+  std::unique_ptr<Input> input_;
+  std::unique_ptr<UiSystem> ui_;
+  Engine* prevCurrent_ = nullptr;
+};
+
+}  // namespace eng

@@ -1,0 +1,50 @@
+#include "engine/core/main_loop.h"
+
+#include <utility>
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
+namespace eng {
+
+#ifdef __EMSCRIPTEN__
+namespace {
+std::function<bool()>& Step() {
+  static std::function<bool()> step;
+  return step;
+}
+void BrowserFrame() {
+  if (!Step()()) {
+    emscripten_cancel_main_loop();
+    EM_ASM({ if (Module.onGameStopped) Module.onGameStopped(); });
+  }
+}
+}  // namespace
+#endif
+
+void RunMainLoop(std::function<bool()> step, bool handOff) {
+#ifdef __EMSCRIPTEN__
+  if (handOff) {
+    Step() = std::move(step);
+    // 0: the browser's own frame rate; true: this call does not return, so
+    // the caller's locals stay alive for the frames.
+    emscripten_set_main_loop(BrowserFrame, 0, true);
+    return;
+  }
+#else
+  (void)handOff;
+#endif
+  while (step()) {
+  }
+}
+
+bool BrowserPacesFrames() {
+#ifdef __EMSCRIPTEN__
+  return true;
+#else
+  return false;
+#endif
+}
+
+}  // namespace eng

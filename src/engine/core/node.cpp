@@ -1,0 +1,203 @@
+#include "engine/core/node.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "engine/core/engine.h"
+#include "engine/core/trace.h"
+
+namespace eng {
+
+std::string MsgArgToString(const MsgArg& a) {
+  struct V {
+    std::string operator()(std::monostate) const { return ""; }
+    std::string operator()(int i) const { return std::to_string(i); }
+    std::string operator()(float f) const {
+      char buf[48];
+      std::snprintf(buf, sizeof buf, "%g", double(f));
+      return buf;
+    }
+    std::string operator()(const std::string& s) const { return s; }
+    std::string operator()(Node* n) const { return n ? n->Name() : "null"; }
+    std::string operator()(const ValueAt& v) const {
+      char buf[96];
+      std::snprintf(buf, sizeof buf, "%d@(%g,%g,%g)", v.value, double(v.pos.x), double(v.pos.y),
+                    double(v.pos.z));
+      return buf;
+    }
+  };
+  return std::visit(V{}, a);
+}
+
+// ---- Component
+
+void Component::SetEnabled(bool on) {
+  if (on == enabled_) return;
+  bool was = IsActiveAndEnabled();
+  enabled_ = on;
+  bool now = IsActiveAndEnabled();
+  if (was && !now) OnDisable();
+  if (!was && now) OnEnable();
+}
+
+bool Component::IsActiveAndEnabled() const {
+  return enabled_ && node_ && !node_->IsDestroyed() && node_->ActiveInHierarchy();
+}
+
+void Component::StartRoutine(Routine r, const std::string& name) {
+  engine().StartRoutine(this, std::move(r), name);
+}
+void Component::StopRoutines(const std::string& name) { engine().StopRoutines(this, name); }
+void Component::StopAllRoutines() { engine().StopAllRoutines(this); }
+int Component::RunningRoutines(const std::string& name) const {
+  return engine().CountRoutines(this, name);
+}
+
+// ---- Node
+
+Node::Node(Engine* engine, std::string name) : engine_(engine), name_(std::move(name)) {}
+Node::~Node() = default;
+
+bool Node::ActiveInHierarchy() const {
+  for (const Node* n = this; n; n = n->parent_)
+    if (!n->active_) return false;
+  return true;
+}
+
+void Node::SetActive(bool on) {
+  if (on == active_) return;
+  bool was = ActiveInHierarchy();
+  active_ = on;
+  bool now = ActiveInHierarchy();
+  if (destroyed_) return;
+  if (was && !now) engine_->OnNodeDeactivated(this);
+  if (!was && now) {
+    // Components below that are now live again hear about it; subtrees that are
+    // themselves switched off stay quiet.
+    std::vector<Node*> stack{this};
+    while (!stack.empty()) {
+      Node* n = stack.back();
+      stack.pop_back();
+      if (n->destroyed_ || (n != this && !n->active_)) continue;
+      for (size_t i = 0; i < n->components_.size(); ++i) {
+        Component* c = n->components_[i].get();
+        if (c->enabled_ && n->ActiveInHierarchy() && !n->destroyed_) c->OnEnable();
+      }
+      for (auto it = n->children_.rbegin(); it != n->children_.rend(); ++it) stack.push_back(*it);
+    }
+  }
+}
+
+Node* Node::Child(int i) const {
+  if (i < 0 || i >= int(children_.size())) return nullptr;
+  return children_[size_t(i)];
+}
+
+Node* Node::FindChild(const std::string& name) const {
+  for (Node* c : children_)
+    if (!c->destroyed_ && c->name_ == name) return c;
+  return nullptr;
+}
+
+Node* Node::FindDescendant(const std::string& name) const {
+  for (Node* c : children_) {
+    if (c->destroyed_) continue;
+    if (c->name_ == name) return c;
+    if (Node* d = c->FindDescendant(name)) return d;
+  }
+  return nullptr;
+}
+
+namespace {
+// Product of the signed local scales up the tree (exact for the usual
+// rotation-and-uniform-scale trees).
+Vec2 SignedWorldScale(const Node* n) {
+  Vec2 s{1, 1};
+  for (; n; n = n->Parent()) {
+    Vec3 l = n->LocalScale();
+    s.x *= l.x;
+    s.y *= l.y;
+  }
+  return s;
+}
+}  // namespace
+
+void Node::SetParent(Node* parent, bool keepWorld) {
+  if (parent == parent_) return;
+  for (Node* p = parent; p; p = p->parent_) {
+    if (p == this) {
+      LogWarning("SetParent: " + name_ + " cannot go below its own descendant " + parent->name_);
+      return;
+    }
+  }
+  Vec3 wpos = Position();
+  float wrot = Rotation();
+  Vec2 wscale = SignedWorldScale(this);
+
+  if (parent_) {
+    auto& sib = parent_->children_;
+    sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
+  }
+  parent_ = parent;
+  if (parent_) parent_->children_.push_back(this);
+
+  if (keepWorld) {
+    Vec2 ps = parent_ ? SignedWorldScale(parent_) : Vec2{1, 1};
+    localScale_.x = ps.x != 0 ? wscale.x / ps.x : wscale.x;
+    localScale_.y = ps.y != 0 ? wscale.y / ps.y : wscale.y;
+    SetRotation(wrot);
+    SetPosition(wpos);
+  }
+}
+
+Affine Node::LocalMatrix() const {
+  return Affine::TRS({localPos_.x, localPos_.y}, localRot_, {localScale_.x, localScale_.y});
+}
+
+Affine Node::WorldMatrix() const {
+  Affine m = LocalMatrix();
+  for (const Node* p = parent_; p; p = p->parent_) m = p->LocalMatrix() * m;
+  return m;
+}
+
+Vec3 Node::Position() const {
+  Affine m = WorldMatrix();
+  float z = 0;
+  for (const Node* n = this; n; n = n->parent_) z += n->localPos_.z;
+  return {m.tx, m.ty, z};
+}
+
+void Node::SetPosition(Vec3 world) {
+  if (!parent_) {
+    localPos_ = world;
+    return;
+  }
+  Vec2 l = parent_->WorldMatrix().Inverse().Apply(world.xy());
+  localPos_ = {l.x, l.y, world.z - parent_->Position().z};
+}
+
+float Node::Rotation() const {
+  float r = 0;
+  for (const Node* n = this; n; n = n->parent_) r += n->localRot_;
+  return r;
+}
+
+void Node::SetRotation(float worldDeg) {
+  localRot_ = parent_ ? worldDeg - parent_->Rotation() : worldDeg;
+}
+
+Vec2 Node::WorldScale() const {
+  Affine m = WorldMatrix();
+  return {std::sqrt(m.a * m.a + m.b * m.b), std::sqrt(m.c * m.c + m.d * m.d)};
+}
+
+Vec2 Node::Up() const { return WorldMatrix().ApplyDir({0, 1}).Normalized(); }
+Vec2 Node::Right() const { return WorldMatrix().ApplyDir({1, 0}).Normalized(); }
+Vec2 Node::TransformPoint(Vec2 local) const { return WorldMatrix().Apply(local); }
+Vec2 Node::InverseTransformPoint(Vec2 world) const {
+  return WorldMatrix().Inverse().Apply(world);
+}
+
+void Node::ComponentAdded(Component* c) { engine_->OnComponentAdded(c); }
+
+}  // namespace eng

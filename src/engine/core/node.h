@@ -1,0 +1,186 @@
+#pragma once
+// Nodes (the scene tree) and components (behaviour hung on nodes).
+#include <functional>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <unordered_map>
+#include <variant>
+#include <vector>
+
+#include "engine/core/math.h"
+#include "engine/core/routine.h"
+
+namespace eng {
+
+class Engine;
+class Node;
+
+// A whole number with a place in the world: the engine-side form of a gain
+// reported together with where it happened.
+struct ValueAt {
+  int value = 0;
+  Vec3 pos;
+};
+
+// Message argument: none, int, float, string, node or a value at a position.
+using MsgArg = std::variant<std::monostate, int, float, std::string, Node*, ValueAt>;
+std::string MsgArgToString(const MsgArg& a);
+
+class Component {
+ public:
+  virtual ~Component() = default;
+
+  // Lifecycle, called by the engine. Awake runs inside the call that adds the
+  // component (after its init function); Start once before the first Update.
+  virtual void Awake() {}
+  virtual void Start() {}
+  virtual void Update() {}
+  virtual void FixedUpdate() {}
+  virtual void OnTriggerEnter(Node* /*other*/) {}
+  virtual void OnEnable() {}
+  virtual void OnDisable() {}
+  virtual void OnDestroy() {}
+
+  Node* node() const { return node_; }
+  Engine& engine() const;
+
+  // Components may be switched off; a disabled component gets no Update,
+  // FixedUpdate or trigger calls (colliders stop touching).
+  bool Enabled() const { return enabled_; }
+  void SetEnabled(bool on);
+  // Enabled and on an active node, and not destroyed.
+  bool IsActiveAndEnabled() const;
+
+  // Routines. The first step runs inside this call. A name lets StopRoutines end it.
+  void StartRoutine(Routine r, const std::string& name = "");
+  void StopRoutines(const std::string& name);
+  void StopAllRoutines();
+  int RunningRoutines(const std::string& name) const;  // for tests
+
+  // Message handlers by name (see Engine::Send).
+  using Handler = std::function<void(const MsgArg&)>;
+  void OnMessage(const std::string& name, Handler h) { handlers_[name] = std::move(h); }
+  const Handler* FindHandler(const std::string& name) const {
+    auto it = handlers_.find(name);
+    return it == handlers_.end() ? nullptr : &it->second;
+  }
+
+ private:
+  friend class Node;
+  friend class Engine;
+  Node* node_ = nullptr;
+  bool enabled_ = true;
+  bool started_ = false;
+  std::unordered_map<std::string, Handler> handlers_;
+};
+
+class Node {
+ public:
+  Node(Engine* engine, std::string name);
+  ~Node();
+  Node(const Node&) = delete;
+  Node& operator=(const Node&) = delete;
+
+  Engine& engine() const { return *engine_; }
+
+  const std::string& Name() const { return name_; }
+  void SetName(std::string n) { name_ = std::move(n); }
+  const std::string& Tag() const { return tag_; }
+  void SetTag(std::string t) { tag_ = std::move(t); }
+
+  // Active flag of this node, and whether it and all its ancestors are active.
+  bool ActiveSelf() const { return active_; }
+  bool ActiveInHierarchy() const;
+  // Deactivating ends the routines of every component below for good.
+  void SetActive(bool on);
+
+  bool IsDestroyed() const { return destroyed_; }
+
+  // Tree.
+  Node* Parent() const { return parent_; }
+  const std::vector<Node*>& Children() const { return children_; }
+  int ChildCount() const { return int(children_.size()); }
+  Node* Child(int i) const;                       // nullptr when out of range
+  Node* FindChild(const std::string& name) const;  // direct child by name
+  Node* FindDescendant(const std::string& name) const;
+  // Attach under a parent (nullptr: to the root). keepWorld keeps the world
+  // placement; otherwise the local position, rotation and scale are kept as they are.
+  void SetParent(Node* parent, bool keepWorld = true);
+
+  // Local transform.
+  Vec3 LocalPosition() const { return localPos_; }
+  void SetLocalPosition(Vec3 p) { localPos_ = p; }
+  float LocalRotation() const { return localRot_; }  // degrees about the depth axis
+  void SetLocalRotation(float deg) { localRot_ = deg; }
+  Vec3 LocalScale() const { return localScale_; }
+  void SetLocalScale(Vec3 s) { localScale_ = s; }
+  // Turn by deg in the node's own frame (local rotation += deg).
+  void Rotate(float deg) { localRot_ += deg; }
+
+  // World transform.
+  Affine LocalMatrix() const;
+  Affine WorldMatrix() const;
+  Vec3 Position() const;            // world position (z is the sum of local z)
+  void SetPosition(Vec3 world);
+  float Rotation() const;           // world rotation in degrees (sum up the tree)
+  void SetRotation(float worldDeg);
+  Vec2 WorldScale() const;          // lengths of the world x and y axes
+  Vec2 Up() const;                  // world direction of local +y, unit length
+  Vec2 Right() const;               // world direction of local +x, unit length
+  Vec2 TransformPoint(Vec2 local) const;
+  Vec2 InverseTransformPoint(Vec2 world) const;
+
+  // Components. init runs before Awake, so public fields can be set first.
+  template <class T>
+  T* Add(std::function<void(T&)> init = {}) {
+    auto c = std::make_unique<T>();
+    T* raw = c.get();
+    raw->node_ = this;
+    components_.push_back(std::move(c));
+    if (init) init(*raw);
+    ComponentAdded(raw);
+    return raw;
+  }
+  template <class T>
+  T* Get() const {
+    for (auto& c : components_)
+      if (auto* p = dynamic_cast<T*>(c.get())) return p;
+    return nullptr;
+  }
+  template <class T>
+  T* GetInChildren() const {  // this node first, then descendants depth first
+    if (auto* p = Get<T>()) return p;
+    for (Node* ch : children_)
+      if (auto* p = ch->GetInChildren<T>()) return p;
+    return nullptr;
+  }
+  template <class T>
+  T* GetInParent() const {  // this node first, then ancestors
+    for (const Node* n = this; n; n = n->parent_)
+      if (auto* p = n->Get<T>()) return p;
+    return nullptr;
+  }
+  const std::vector<std::unique_ptr<Component>>& Components() const { return components_; }
+
+ private:
+  friend class Engine;
+  void ComponentAdded(Component* c);
+
+  Engine* engine_;
+  std::string name_, tag_;
+  bool active_ = true;
+  bool destroyed_ = false;
+  bool destroyHandled_ = false;  // OnDestroy already delivered
+  bool persistent_ = false;
+  Node* parent_ = nullptr;
+  std::vector<Node*> children_;
+  Vec3 localPos_{};
+  float localRot_ = 0;
+  Vec3 localScale_{1, 1, 1};
+  std::vector<std::unique_ptr<Component>> components_;
+};
+
+inline Engine& Component::engine() const { return node_->engine(); }
+
+}  // namespace eng

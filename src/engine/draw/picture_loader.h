@@ -1,0 +1,42 @@
+#pragma once
+// Pictures decoded ahead on worker threads: what the first frame shows is
+// read and decoded while the window and its renderer come up, and the
+// texture cache takes each one at first use.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/draw/soft_blit.h"
+
+struct SDL_Surface;
+
+namespace eng {
+
+class Engine;
+
+namespace pictures {
+// The asset paths of the pictures the next drawn frame shows: sprites of the
+// active drawables and widgets.
+std::vector<std::string> ToDraw(const Engine& e);
+// Starts decoding those asset paths in the background, into surfaces.
+void Prefetch(const std::vector<std::string>& paths);
+// From now on decoded pictures are also turned into our blitter's pixels (the
+// window draws with it); those decoded before stay surfaces.
+void SetForBlitter(bool forBlitter);
+// A decoded picture: one of the two is set, or neither when it did not decode
+// and error says why.
+struct Decoded {
+  SDL_Surface* surface = nullptr;  // the caller's to free
+  std::unique_ptr<soft::Picture> pixels;
+  std::string error;
+};
+// The decoded picture of a prefetched path, now the caller's (waits for its
+// decode); *prefetched says whether the path was prefetched.
+Decoded Take(const std::string& path, bool* prefetched);
+// Whether a prefetched picture is still decoding.
+bool Busy();
+// Waits for the workers and frees what nobody took.
+void Drop();
+}  // namespace pictures
+
+}  // namespace eng

@@ -1,0 +1,901 @@
+#include "engine/draw/render_sdl.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "engine/core/engine.h"
+#include "engine/draw/picture_loader.h"
+#include "engine/draw/text_cache.h"
+#include "engine/core/trace.h"
+#include "engine/ui/ui.h"
+#include "engine/draw/web_assets.h"
+
+#ifndef ZORBO_BUILD_ASSETS
+#define ZORBO_BUILD_ASSETS ""
+#endif
+#ifndef ZORBO_SOURCE_ASSETS
+#define ZORBO_SOURCE_ASSETS ""
+#endif
+#ifndef ZORBO_INSTALLED_ASSETS
+#define ZORBO_INSTALLED_ASSETS ""
+#endif
+
+namespace eng {
+
+namespace {
+
+bool IsDir(const std::string& p) {
+  if (p.empty()) return false;
+  // SDL has no stat; opening the manifest or the folder itself tells enough.
+  if (SDL_RWops* f = SDL_RWFromFile((p + "/manifest.txt").c_str(), "rb")) {
+    SDL_RWclose(f);
+    return true;
+  }
+  if (FILE* f = std::fopen(p.c_str(), "rb")) {  // opening a folder works on Linux
+    std::fclose(f);
+    return true;
+  }
+  return false;
+}
+
+uint8_t Byte(float v) { return uint8_t(std::clamp(std::lround(v * 255.0f), 0L, 255L)); }
+SDL_Color ToSdl(Color c) { return {Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a)}; }
+Color Mul(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+
+float Cross(Vec2 o, Vec2 a, Vec2 b) { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); }
+
+// Segments for a circle of that radius in pixels: smooth but cheap.
+int CircleSegments(float pixelRadius) {
+  return int(std::clamp(pixelRadius * 0.6f, 12.0f, 96.0f));
+}
+
+SDL_Vertex V(Vec2 p, SDL_Color c, float u = 0, float v = 0) {
+  return SDL_Vertex{{p.x, p.y}, c, {u, v}};
+}
+
+// Pixel positions we hand to SDL: finite and not absurdly far off the canvas
+// (SDL turns them into ints; a picture ten million pixels wide is a broken
+// transform, not a drawing).
+bool Sane(Vec2 p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::fabs(p.x) < 1e7f && std::fabs(p.y) < 1e7f; }
+bool Sane(const std::vector<SDL_Vertex>& v) {
+  for (const SDL_Vertex& x : v)
+    if (!Sane(Vec2{x.position.x, x.position.y})) return false;
+  return true;
+}
+
+SDL_Vertex Mid(const SDL_Vertex& a, const SDL_Vertex& b) {
+  auto m = [](Uint8 x, Uint8 y) { return Uint8((int(x) + int(y)) / 2); };
+  return SDL_Vertex{{(a.position.x + b.position.x) * 0.5f, (a.position.y + b.position.y) * 0.5f},
+                    {m(a.color.r, b.color.r), m(a.color.g, b.color.g), m(a.color.b, b.color.b),
+                     m(a.color.a, b.color.a)},
+                    {(a.tex_coord.x + b.tex_coord.x) * 0.5f, (a.tex_coord.y + b.tex_coord.y) * 0.5f}};
+}
+
+// SDL's software triangle blitter works in 32-bit fixed point: a textured
+// triangle whose doubled pixel area times the texture's size passes about 2^29
+// overflows and crashes. Such triangles are cut into four until they are small
+// enough; everything else goes through as it is.
+void Triangles(SDL_Renderer* r, SDL_Texture* t, const std::vector<SDL_Vertex>& v,
+               const std::vector<int>* idx, bool software, std::vector<SDL_Vertex>& out) {
+  if (!Sane(v)) return;
+  int n = idx ? int(idx->size()) : int(v.size());
+  if (!t || !software) {
+    SDL_RenderGeometry(r, t, v.data(), int(v.size()), idx ? idx->data() : nullptr, idx ? n : 0);
+    return;
+  }
+  int tw = 0, th = 0;
+  SDL_QueryTexture(t, nullptr, nullptr, &tw, &th);
+  const double limit = 2.5e8 / std::max(1, std::max(tw, th));  // doubled area, pixels
+  out.clear();
+  struct Tri {
+    SDL_Vertex a, b, c;
+  };
+  std::vector<Tri> todo;
+  for (int i = 0; i + 2 < n; i += 3) {
+    auto at = [&](int k) { return v[size_t(idx ? (*idx)[size_t(k)] : k)]; };
+    todo.push_back({at(i), at(i + 1), at(i + 2)});
+    while (!todo.empty()) {
+      Tri tr = todo.back();
+      todo.pop_back();
+      // Pieces wholly off the canvas are dropped, so a huge picture is cut
+      // only where it shows.
+      float minX = std::min({tr.a.position.x, tr.b.position.x, tr.c.position.x});
+      float maxX = std::max({tr.a.position.x, tr.b.position.x, tr.c.position.x});
+      float minY = std::min({tr.a.position.y, tr.b.position.y, tr.c.position.y});
+      float maxY = std::max({tr.a.position.y, tr.b.position.y, tr.c.position.y});
+      if (maxX < 0 || maxY < 0 || minX > kCanvasWidth || minY > kCanvasHeight) continue;
+      double cross = std::fabs(double(tr.b.position.x - tr.a.position.x) * (tr.c.position.y - tr.a.position.y) -
+                               double(tr.b.position.y - tr.a.position.y) * (tr.c.position.x - tr.a.position.x));
+      if (cross < limit || todo.size() > 4096) {
+        out.insert(out.end(), {tr.a, tr.b, tr.c});
+        continue;
+      }
+      SDL_Vertex ab = Mid(tr.a, tr.b), bc = Mid(tr.b, tr.c), ca = Mid(tr.c, tr.a);
+      todo.push_back({tr.a, ab, ca});
+      todo.push_back({ab, tr.b, bc});
+      todo.push_back({ca, bc, tr.c});
+      todo.push_back({ab, bc, ca});
+    }
+  }
+  if (!out.empty()) SDL_RenderGeometry(r, t, out.data(), int(out.size()), nullptr, 0);
+}
+
+const Color kWhite{1, 1, 1, 1};
+const Color kMissing{1, 0, 1, 1};
+
+// An installed binary's assets, found from the binary's own folder (so the
+// installed tree works under any prefix, from any working folder).
+std::string InstalledAssetDir() {
+  if (!*ZORBO_INSTALLED_ASSETS) return "";
+  char* base = SDL_GetBasePath();
+  if (!base) return "";
+  std::string dir = std::string(base) + ZORBO_INSTALLED_ASSETS;
+  SDL_free(base);
+  return dir;
+}
+
+}  // namespace
+
+const std::string& AssetDir() {
+  static const std::string dir = [] {
+    if (const char* env = std::getenv("ZORBO_ASSETS"); env && *env && IsDir(env)) return std::string(env);
+    if (std::string installed = InstalledAssetDir(); IsDir(installed)) return installed;
+    if (IsDir(ZORBO_BUILD_ASSETS)) return std::string(ZORBO_BUILD_ASSETS);
+    if (IsDir(ZORBO_SOURCE_ASSETS)) return std::string(ZORBO_SOURCE_ASSETS);
+    return std::string("assets");
+  }();
+  return dir;
+}
+
+std::string AssetPath(const std::string& relative) {
+  std::string full = AssetDir() + "/" + relative;
+  EnsureAssetFile(full, relative);
+  return full;
+}
+
+// ---------------------------------------------------------------- textures
+
+TextureCache::~TextureCache() {
+  Clear();
+  pictures::Drop();
+}
+
+void TextureCache::Clear() {
+  for (auto& [path, p] : pictures_)
+    if (p && p->texture) SDL_DestroyTexture(p->texture);
+  pictures_.clear();
+}
+
+namespace {
+
+// A large picture in another format goes up in strips of rows: converting it
+// whole first would hold a second full-size copy of it for nothing.
+SDL_Texture* UploadInStrips(SDL_Renderer* r, SDL_Surface* s) {
+  constexpr int kStripRows = 64;
+  if (s->format->format == SDL_PIXELFORMAT_ARGB8888 || s->w * s->h < 512 * 512)
+    return SDL_CreateTextureFromSurface(r, s);
+  SDL_Texture* t = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, s->w, s->h);
+  if (!t) return SDL_CreateTextureFromSurface(r, s);
+  Uint32 key = 0;
+  bool keyed = SDL_GetColorKey(s, &key) == 0;
+  SDL_BlendMode blend = SDL_BLENDMODE_NONE;
+  SDL_GetSurfaceBlendMode(s, &blend);
+  for (int y = 0; y < s->h; y += kStripRows) {
+    int rows = std::min(kStripRows, s->h - y);
+    SDL_Surface* part = SDL_CreateRGBSurfaceWithFormatFrom(static_cast<Uint8*>(s->pixels) + size_t(y) * size_t(s->pitch),
+                                                           s->w, rows, s->format->BitsPerPixel, s->pitch,
+                                                           s->format->format);
+    SDL_Surface* argb = nullptr;
+    if (part) {
+      if (s->format->palette) SDL_SetSurfacePalette(part, s->format->palette);
+      if (keyed) SDL_SetColorKey(part, SDL_TRUE, key);
+      SDL_SetSurfaceBlendMode(part, blend);
+      argb = SDL_ConvertSurfaceFormat(part, SDL_PIXELFORMAT_ARGB8888, 0);
+    }
+    SDL_Rect rect{0, y, s->w, rows};
+    bool ok = argb && SDL_UpdateTexture(t, &rect, argb->pixels, argb->pitch) == 0;
+    if (argb) SDL_FreeSurface(argb);
+    if (part) SDL_FreeSurface(part);
+    if (!ok) {  // out of memory half-way: the plain way, or nothing
+      SDL_DestroyTexture(t);
+      return SDL_CreateTextureFromSurface(r, s);
+    }
+  }
+  return t;
+}
+
+}  // namespace
+
+LoadedImage TextureCache::Make(SDL_Surface* s) const {
+  LoadedImage p;
+  p.width = s->w;
+  p.height = s->h;
+  if (direct_) {
+    p.pixels = soft::Picture::FromSurface(s);
+  } else {
+    p.texture = UploadInStrips(renderer_, s);
+    if (p.texture) SDL_SetTextureBlendMode(p.texture, SDL_BLENDMODE_BLEND);
+  }
+  return p;
+}
+
+const LoadedImage* TextureCache::Get(const std::string& path) {
+  auto it = pictures_.find(path);
+  if (it != pictures_.end()) return it->second.get();
+  ++loads_;
+  std::string full = AssetPath(path);
+  std::unique_ptr<LoadedImage> entry;
+  bool prefetched = false;
+  pictures::Decoded early = pictures::Take(path, &prefetched);
+  if (early.pixels && !direct_) {  // decoded for the other kind of drawing
+    early.pixels.reset();
+    prefetched = false;
+  }
+  if (early.pixels) {
+    entry = std::make_unique<LoadedImage>();
+    entry->width = early.pixels->Width();
+    entry->height = early.pixels->Height();
+    entry->pixels = std::move(early.pixels);
+  } else if (SDL_Surface* s = prefetched ? early.surface : IMG_Load(full.c_str())) {
+    entry = std::make_unique<LoadedImage>(Make(s));
+    SDL_FreeSurface(s);
+    if (!entry->texture && !entry->pixels) {
+      LogWarning("image: cannot use " + path + " (" + SDL_GetError() + "), drawing a placeholder");
+      entry.reset();
+    }
+  } else {
+    LogWarning("image: cannot load " + path + " (" + (prefetched ? early.error : std::string(IMG_GetError())) +
+               "), drawing a placeholder");
+  }
+  return (pictures_[path] = std::move(entry)).get();
+}
+
+void TextureCache::Adopt(const std::string& path, SDL_Surface* s) {
+  auto& slot = pictures_[path];
+  if (slot && slot->texture) SDL_DestroyTexture(slot->texture);
+  slot = s ? std::make_unique<LoadedImage>(Make(s)) : nullptr;
+}
+
+// ---------------------------------------------------------------- primitives
+
+SdlRenderer::SdlRenderer(SDL_Renderer* r, SDL_Surface* direct)
+    : r_(r),
+      textures_(std::make_unique<TextureCache>(r, direct != nullptr)),
+      texts_(std::make_unique<TextCache>(r, 256, direct != nullptr)),
+      direct_(direct) {
+  SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
+  SDL_RendererInfo info;
+  software_ = SDL_GetRendererInfo(r_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+}
+
+SdlRenderer::~SdlRenderer() = default;
+
+void SdlRenderer::Clear(Color c) {
+  SDL_Color s = ToSdl(c);
+  SDL_SetRenderDrawColor(r_, s.r, s.g, s.b, 255);
+  SDL_RenderClear(r_);
+}
+
+void SdlRenderer::Geometry(SDL_Texture* t, const std::vector<SDL_Vertex>& v,
+                           const std::vector<int>* idx) {
+  if (v.empty()) return;
+  if (marking_) return Mark(v);
+  if (!t && direct_ && FillDirect(v, idx)) return;
+  if (t) {
+    // Vertex colours carry the tint; keep the texture's own modulation neutral.
+    SDL_SetTextureColorMod(t, 255, 255, 255);
+    SDL_SetTextureAlphaMod(t, 255);
+  }
+  Triangles(r_, t, v, idx, software_, split_);
+}
+
+bool SdlRenderer::FillDirect(const std::vector<SDL_Vertex>& v, const std::vector<int>* idx) {
+  // One colour for the whole mesh (every shape we draw), else SDL's blitter
+  // shades it.
+  const SDL_Color c = v[0].color;
+  for (const SDL_Vertex& x : v)
+    if (x.color.r != c.r || x.color.g != c.g || x.color.b != c.b || x.color.a != c.a) return false;
+  for (const SDL_Vertex& x : v)
+    if (!(std::fabs(x.position.x) < 1e6f && std::fabs(x.position.y) < 1e6f)) return false;
+  int n = idx ? int(idx->size()) : int(v.size());
+  for (int i = 0; i < n; ++i)
+    if (idx && ((*idx)[size_t(i)] < 0 || (*idx)[size_t(i)] >= int(v.size()))) return false;
+  SDL_RenderFlush(r_);  // what SDL has queued lies below
+  auto at = [&](int k) {
+    const SDL_Vertex& x = v[size_t(idx ? (*idx)[size_t(k)] : k)];
+    return Vec2{x.position.x, x.position.y};
+  };
+  for (int i = 0; i + 2 < n; i += 3)
+    soft::FillTriangle(direct_, at(i), at(i + 1), at(i + 2), {c.r, c.g, c.b, c.a});
+  return true;
+}
+
+// A texture (or a plain colour when t is null) over the local rectangle.
+void SdlRenderer::Quad(SDL_Texture* t, Vec2 p0, Vec2 p1, Vec2 p2, Vec2 p3, SDL_Color tint) {
+  SDL_Renderer* r = r_;
+  std::vector<SDL_Vertex>& verts = verts_;
+  std::vector<int>& idx = indices_;
+  if (!Sane(p0) || !Sane(p1) || !Sane(p2) || !Sane(p3)) return;
+  // p0 top-left, p1 top-right, p2 bottom-left, p3 bottom-right, in pixel layout.
+  constexpr float eps = 0.01f;
+  bool axisAligned = std::fabs(p0.y - p1.y) < eps && std::fabs(p0.x - p2.x) < eps;
+  if (axisAligned) {
+    SDL_FRect dst{std::min(p0.x, p1.x), std::min(p0.y, p2.y), std::fabs(p1.x - p0.x),
+                  std::fabs(p2.y - p0.y)};
+    if (dst.w <= 0 || dst.h <= 0) return;
+    if (marking_) return Mark(dst.x, dst.y, dst.x + dst.w, dst.y + dst.h);
+    if (!t) {
+      SDL_SetRenderDrawColor(r, tint.r, tint.g, tint.b, tint.a);
+      SDL_RenderFillRectF(r, &dst);
+      return;
+    }
+    SDL_SetTextureColorMod(t, tint.r, tint.g, tint.b);
+    SDL_SetTextureAlphaMod(t, tint.a);
+    int flip = (p1.x < p0.x ? SDL_FLIP_HORIZONTAL : 0) | (p2.y < p0.y ? SDL_FLIP_VERTICAL : 0);
+    if (flip == 0)
+      SDL_RenderCopyF(r, t, nullptr, &dst);
+    else
+      SDL_RenderCopyExF(r, t, nullptr, &dst, 0, nullptr, SDL_RendererFlip(flip));
+    return;
+  }
+  verts.clear();
+  verts.push_back(V(p0, tint, 0, 0));
+  verts.push_back(V(p1, tint, 1, 0));
+  verts.push_back(V(p2, tint, 0, 1));
+  verts.push_back(V(p3, tint, 1, 1));
+  idx.assign({0, 1, 2, 1, 3, 2});
+  Geometry(t, verts, &idx);
+}
+
+void SdlRenderer::Missing(Vec2 center, Vec2 size) {
+  Vec2 h{size.x * 0.5f, size.y * 0.5f};
+  Vec2 c[4] = {xf_.Apply({center.x - h.x, center.y + h.y}), xf_.Apply({center.x + h.x, center.y + h.y}),
+               xf_.Apply({center.x + h.x, center.y - h.y}), xf_.Apply({center.x - h.x, center.y - h.y})};
+  Affine saved = xf_;
+  xf_ = Affine{};
+  for (int i = 0; i < 4; ++i) Line(c[i], c[(i + 1) % 4], 4, kMissing);
+  Line(c[0], c[2], 2, kMissing);
+  Line(c[1], c[3], 2, kMissing);
+  xf_ = saved;
+}
+
+void SdlRenderer::DrawPictureQuad(const LoadedImage& p, Vec2 center, Vec2 size, SDL_Color tint,
+                                  float radialStart) {
+  Vec2 h{size.x * 0.5f, size.y * 0.5f};
+  Vec2 p0 = ToPixels({center.x - h.x, center.y + h.y}), p1 = ToPixels({center.x + h.x, center.y + h.y}),
+       p2 = ToPixels({center.x - h.x, center.y - h.y}), p3 = ToPixels({center.x + h.x, center.y - h.y});
+  if (direct_ && p.pixels) {
+    SDL_RenderFlush(r_);  // what SDL has queued lies below
+    soft::DrawPicture(direct_, *p.pixels, p0, p1, p2, {tint.r, tint.g, tint.b, tint.a}, radialStart);
+    return;
+  }
+  if (!p.texture) return;
+  if (radialStart < 0) return Quad(p.texture, p0, p1, p2, p3, tint);
+
+  // The shown wedge runs clockwise from radialStart of a turn back up to the
+  // top. Points lie on the rectangle's edge, with its corners as extra
+  // vertices, so the wedge covers the picture exactly.
+  auto edgePoint = [&](float turn) {
+    float a = turn * 2 * kPi;
+    float dx = std::sin(a), dy = -std::cos(a);  // uv space, y down
+    float m = std::max(std::fabs(dx), std::fabs(dy));
+    float u = 0.5f + dx * 0.5f / m, v = 0.5f + dy * 0.5f / m;
+    Vec2 local{center.x + (u - 0.5f) * size.x, center.y + (0.5f - v) * size.y};
+    return V(ToPixels(local), tint, u, v);
+  };
+  verts_.clear();
+  indices_.clear();
+  verts_.push_back(V(ToPixels(center), tint, 0.5f, 0.5f));
+  verts_.push_back(edgePoint(radialStart));
+  for (float corner : {0.125f, 0.375f, 0.625f, 0.875f})
+    if (corner > radialStart) verts_.push_back(edgePoint(corner));
+  verts_.push_back(edgePoint(1.0f));
+  for (int i = 1; i + 1 < int(verts_.size()); ++i) indices_.insert(indices_.end(), {0, i, i + 1});
+  Geometry(p.texture, verts_, &indices_);
+}
+
+void SdlRenderer::Image(const Sprite& s, Vec2 center, Vec2 size, Color tint) {
+  if (s.path.empty()) return;
+  const LoadedImage* p = textures_->Get(s.path);
+  if (!p) return Missing(center, size);
+  DrawPictureQuad(*p, center, size, ToSdl(tint), -1);
+}
+
+void SdlRenderer::ImageRadial(const Sprite& s, Vec2 center, Vec2 size, Color tint, float fill) {
+  if (!(fill > 0)) return;
+  if (!s.path.empty()) {
+    const LoadedImage* p = textures_->Get(s.path);
+    if (!p) return Missing(center, size);
+    return DrawPictureQuad(*p, center, size, ToSdl(tint), fill >= 1 ? -1 : 1 - fill);
+  }
+  if (fill >= 1) return FillRect(center, size, tint);
+  // A plain colour: the same wedge as a fan of triangles.
+  SDL_Color col = ToSdl(tint);
+  float start = 1 - fill;
+  auto edgePoint = [&](float turn) {
+    float a = turn * 2 * kPi;
+    float dx = std::sin(a), dy = -std::cos(a);
+    float m = std::max(std::fabs(dx), std::fabs(dy));
+    float u = 0.5f + dx * 0.5f / m, v = 0.5f + dy * 0.5f / m;
+    return V(ToPixels({center.x + (u - 0.5f) * size.x, center.y + (0.5f - v) * size.y}), col);
+  };
+  verts_.clear();
+  indices_.clear();
+  verts_.push_back(V(ToPixels(center), col));
+  verts_.push_back(edgePoint(start));
+  for (float corner : {0.125f, 0.375f, 0.625f, 0.875f})
+    if (corner > start) verts_.push_back(edgePoint(corner));
+  verts_.push_back(edgePoint(1.0f));
+  for (int i = 1; i + 1 < int(verts_.size()); ++i) indices_.insert(indices_.end(), {0, i, i + 1});
+  Geometry(nullptr, verts_, &indices_);
+}
+
+void SdlRenderer::FillRect(Vec2 center, Vec2 size, Color c) {
+  if (c.a <= 0) return;
+  Vec2 h{size.x * 0.5f, size.y * 0.5f};
+  Quad(nullptr, ToPixels({center.x - h.x, center.y + h.y}), ToPixels({center.x + h.x, center.y + h.y}),
+       ToPixels({center.x - h.x, center.y - h.y}), ToPixels({center.x + h.x, center.y - h.y}),
+       ToSdl(c));
+}
+
+void SdlRenderer::FillCircle(Vec2 center, float radius, Color c) {
+  if (c.a <= 0 || radius <= 0) return;
+  float scale = std::sqrt(std::fabs(xf_.a * xf_.d - xf_.b * xf_.c));
+  if (!std::isfinite(radius * scale)) return;
+  int n = CircleSegments(radius * scale);
+  SDL_Color col = ToSdl(c);
+  verts_.clear();
+  indices_.clear();
+  verts_.push_back(V(ToPixels(center), col));
+  for (int i = 0; i < n; ++i) {
+    float a = 2 * kPi * float(i) / float(n);
+    verts_.push_back(V(ToPixels({center.x + std::cos(a) * radius, center.y + std::sin(a) * radius}), col));
+  }
+  for (int i = 0; i < n; ++i) indices_.insert(indices_.end(), {0, 1 + i, 1 + (i + 1) % n});
+  Geometry(nullptr, verts_, &indices_);
+}
+
+void SdlRenderer::Ring(Vec2 center, float radius, float width, Color c) {
+  if (c.a <= 0 || width <= 0) return;
+  float inner = std::max(0.0f, radius - width * 0.5f), outer = radius + width * 0.5f;
+  float scale = std::sqrt(std::fabs(xf_.a * xf_.d - xf_.b * xf_.c));
+  if (!std::isfinite(outer * scale)) return;
+  int n = CircleSegments(outer * scale);
+  SDL_Color col = ToSdl(c);
+  verts_.clear();
+  indices_.clear();
+  for (int i = 0; i < n; ++i) {
+    float a = 2 * kPi * float(i) / float(n), cs = std::cos(a), sn = std::sin(a);
+    verts_.push_back(V(ToPixels({center.x + cs * inner, center.y + sn * inner}), col));
+    verts_.push_back(V(ToPixels({center.x + cs * outer, center.y + sn * outer}), col));
+  }
+  for (int i = 0; i < n; ++i) {
+    int a = 2 * i, b = 2 * i + 1, c2 = 2 * ((i + 1) % n), d = c2 + 1;
+    indices_.insert(indices_.end(), {a, b, d, a, d, c2});
+  }
+  Geometry(nullptr, verts_, &indices_);
+}
+
+void SdlRenderer::FillPolygon(const Vec2* pts, int n, Color c) {
+  if (!pts || n < 3 || c.a <= 0) return;
+  SDL_Color col = ToSdl(c);
+  verts_.clear();
+  indices_.clear();
+  for (int i = 0; i < n; ++i) verts_.push_back(V(ToPixels(pts[i]), col));
+
+  // Orientation and convexity in local space.
+  float area = 0;
+  for (int i = 0; i < n; ++i) {
+    const Vec2& a = pts[i];
+    const Vec2& b = pts[(i + 1) % n];
+    area += a.x * b.y - b.x * a.y;
+  }
+  if (area == 0) return;
+  float sign = area > 0 ? 1.0f : -1.0f;
+  bool convex = true;
+  for (int i = 0; i < n && convex; ++i)
+    if (Cross(pts[i], pts[(i + 1) % n], pts[(i + 2) % n]) * sign < 0) convex = false;
+  if (convex) {
+    for (int i = 1; i + 1 < n; ++i) indices_.insert(indices_.end(), {0, i, i + 1});
+    return Geometry(nullptr, verts_, &indices_);
+  }
+
+  // Simple polygon: ear clipping.
+  std::vector<int> rest(n);
+  for (int i = 0; i < n; ++i) rest[i] = i;
+  int guard = 0;
+  while (rest.size() > 3 && guard++ < n * n) {
+    bool cut = false;
+    for (std::size_t k = 0; k < rest.size(); ++k) {
+      int ia = rest[(k + rest.size() - 1) % rest.size()], ib = rest[k], ic = rest[(k + 1) % rest.size()];
+      Vec2 a = pts[ia], b = pts[ib], cc = pts[ic];
+      if (Cross(a, b, cc) * sign <= 0) continue;
+      bool inside = false;
+      for (int j : rest) {
+        if (j == ia || j == ib || j == ic) continue;
+        Vec2 p = pts[j];
+        if (Cross(a, b, p) * sign >= 0 && Cross(b, cc, p) * sign >= 0 && Cross(cc, a, p) * sign >= 0) {
+          inside = true;
+          break;
+        }
+      }
+      if (inside) continue;
+      indices_.insert(indices_.end(), {ia, ib, ic});
+      rest.erase(rest.begin() + long(k));
+      cut = true;
+      break;
+    }
+    if (!cut) break;  // self-intersecting: draw what was cut
+  }
+  if (rest.size() == 3) indices_.insert(indices_.end(), {rest[0], rest[1], rest[2]});
+  Geometry(nullptr, verts_, &indices_);
+}
+
+void SdlRenderer::Line(Vec2 a, Vec2 b, float width, Color c) {
+  if (c.a <= 0 || width <= 0) return;
+  Vec2 d = (b - a).Normalized();
+  if (d.x == 0 && d.y == 0) return;
+  Vec2 nrm{-d.y * width * 0.5f, d.x * width * 0.5f};
+  SDL_Color col = ToSdl(c);
+  verts_.clear();
+  verts_.push_back(V(ToPixels(a + nrm), col));
+  verts_.push_back(V(ToPixels(b + nrm), col));
+  verts_.push_back(V(ToPixels(a - nrm), col));
+  verts_.push_back(V(ToPixels(b - nrm), col));
+  indices_.assign({0, 1, 2, 1, 3, 2});
+  Geometry(nullptr, verts_, &indices_);
+}
+
+void SdlRenderer::FillRoundedRect(Vec2 center, Vec2 size, float radius, Color c) {
+  if (c.a <= 0) return;
+  float w = std::fabs(size.x) * 0.5f, h = std::fabs(size.y) * 0.5f;
+  radius = std::clamp(radius, 0.0f, std::min(w, h));
+  if (radius <= 0) return FillRect(center, size, c);
+  constexpr int kArc = 6;
+  std::vector<Vec2> pts;
+  pts.reserve(4 * (kArc + 1));
+  const Vec2 corners[4] = {{w - radius, h - radius}, {-w + radius, h - radius},
+                           {-w + radius, -h + radius}, {w - radius, -h + radius}};
+  for (int k = 0; k < 4; ++k)
+    for (int i = 0; i <= kArc; ++i) {
+      float a = (float(k) + float(i) / kArc) * kPi * 0.5f;
+      pts.push_back({center.x + corners[k].x + std::cos(a) * radius,
+                     center.y + corners[k].y + std::sin(a) * radius});
+    }
+  FillPolygon(pts.data(), int(pts.size()), c);
+}
+
+void SdlRenderer::Text(const std::string& utf8, Vec2 center, float boxWidth, int pixelSize,
+                       Color c, int align, bool bold, bool fit) {
+  if (utf8.empty() || pixelSize <= 0 || c.a <= 0) return;
+  // Rasterise near the size the text shows at, on a ladder of half octaves, so
+  // a scaling animation does not rasterise a new string every frame.
+  float scale = std::sqrt(std::fabs(xf_.a * xf_.d - xf_.b * xf_.c));
+  if (!std::isfinite(scale)) return;
+  int rung = scale > 0 ? int(std::lround(std::clamp(2 * std::log2(scale), -40.0f, 40.0f))) : 0;
+  int rs = std::clamp(int(std::lround(pixelSize * std::pow(2.0f, rung * 0.5f))), 4, 512);
+  const TextCache::Entry& e = texts_->Get(utf8, rs, bold, c, align);
+  if (!e.texture && !e.pixels) return;
+  float k = float(pixelSize) / float(rs);
+  float w = e.width * k, hgt = e.height * k;
+  if (fit && boxWidth > 0 && w > boxWidth) {
+    hgt *= boxWidth / w;
+    w = boxWidth;
+  }
+  float cx = center.x;
+  if (align < 0) cx = center.x - boxWidth * 0.5f + w * 0.5f;
+  if (align > 0) cx = center.x + boxWidth * 0.5f - w * 0.5f;
+  Vec2 h{w * 0.5f, hgt * 0.5f};
+  SDL_Color tint{255, 255, 255, Byte(c.a)};
+  Vec2 p0 = ToPixels({cx - h.x, center.y + h.y}), p1 = ToPixels({cx + h.x, center.y + h.y}),
+       p2 = ToPixels({cx - h.x, center.y - h.y}), p3 = ToPixels({cx + h.x, center.y - h.y});
+  if (direct_ && e.pixels) {
+    SDL_RenderFlush(r_);
+    soft::DrawPicture(direct_, *e.pixels, p0, p1, p2, {255, 255, 255, tint.a});
+    return;
+  }
+  Quad(e.texture, p0, p1, p2, p3, tint);
+}
+
+// ---------------------------------------------------------------- a frame
+
+void SdlRenderer::DrawFrame(Engine& e) {
+  World w = CollectWorld(e);
+  bool remade = false;
+  bool kept = w.still > 0 && KeepStill(w, e.SceneLoads(), &remade);
+  if (!kept) ForgetStill();
+  if (kept && changesOnly_) {
+    DrawChanges(e, w, remade);
+  } else {
+    if (kept)
+      CopyStill(nullptr);
+    else
+      Clear(w.background);
+    DrawFrom(e, w, kept ? w.still : 0);
+    lastTiles_.clear();  // the next frame in changes-only mode is drawn whole
+  }
+  xf_ = Affine{};
+}
+
+void SdlRenderer::DrawFrom(Engine& e, const World& w, size_t first) {
+  for (size_t i = first; i < w.items.size(); ++i) DrawItem(*w.items[i], w.view);
+  DrawCanvas(e);
+}
+
+void SdlRenderer::DrawItem(Drawable& d, const Affine& view) {
+  xf_ = view * d.node()->WorldMatrix();
+  if (auto* s = dynamic_cast<SpriteRenderer*>(&d)) {
+    Vec2 offset{(0.5f - s->pivot.x) * s->size.x, (0.5f - s->pivot.y) * s->size.y};
+    Image(s->sprite, offset, s->size, s->color);
+  }
+  d.Draw(*this);
+}
+
+SdlRenderer::World SdlRenderer::CollectWorld(Engine& e) {
+  World w;
+  Camera* cam = e.FindComponent<Camera>();
+  Vec2 center = cam ? cam->center : Vec2{};
+  float ppu = cam ? cam->PixelsPerUnit() : kCanvasHeight / 32.0f;
+  w.view = Affine{ppu, 0, 0, ppu, -center.x * ppu, -center.y * ppu};
+  w.background = cam ? cam->background : Color::FromBytes(20, 24, 36);
+
+  std::vector<Node*> stack;
+  auto roots = e.Roots();
+  for (auto it = roots.rbegin(); it != roots.rend(); ++it) stack.push_back(*it);
+  while (!stack.empty()) {  // depth first, tree order
+    Node* n = stack.back();
+    stack.pop_back();
+    if (n->IsDestroyed() || !n->ActiveSelf()) continue;
+    for (auto& c : n->Components())
+      if (auto* d = dynamic_cast<Drawable*>(c.get()); d && d->visible && d->Enabled()) w.items.push_back(d);
+    const auto& ch = n->Children();
+    for (auto it = ch.rbegin(); it != ch.rend(); ++it) stack.push_back(*it);
+  }
+  std::stable_sort(w.items.begin(), w.items.end(),
+                   [](const Drawable* a, const Drawable* b) { return a->order < b->order; });
+  while (w.still < w.items.size() && w.items[w.still]->still) ++w.still;
+  return w;
+}
+
+// ---------------------------------------------------------------- the still layer
+
+// The world's still bottom as the output shows it, kept in a texture of the
+// output's size and copied each frame pixel for pixel: a software GPU spends
+// most of a frame smoothing a canvas-sized picture, a plain copy costs little.
+struct SdlRenderer::StillLayer {
+  struct Part {
+    const Drawable* drawable = nullptr;
+    Affine at;
+    Sprite sprite;
+    Color color;
+    Vec2 size, pivot;
+    bool operator==(const Part&) const = default;
+  };
+  // What the texture shows, and for which output.
+  struct Key {
+    std::vector<Part> parts;
+    Affine view;
+    Color background;
+    float scaleX = 0, scaleY = 0;
+    SDL_Rect viewport{};
+    SDL_Texture* target = nullptr;
+    uint64_t scene = 0;
+    bool operator==(const Key& o) const {
+      return scene == o.scene && parts == o.parts && view == o.view && background == o.background && scaleX == o.scaleX &&
+             scaleY == o.scaleY && viewport.x == o.viewport.x && viewport.y == o.viewport.y &&
+             viewport.w == o.viewport.w && viewport.h == o.viewport.h && target == o.target;
+    }
+  };
+  SDL_Texture* texture = nullptr;
+  int width = 0, height = 0;
+  Key key;
+  ~StillLayer() {
+    if (texture) SDL_DestroyTexture(texture);
+  }
+};
+
+void SdlRenderer::ForgetStill() { still_.reset(); }
+
+bool SdlRenderer::KeepStill(const World& w, uint64_t scene, bool* remade) {
+  if (direct_ || !SDL_RenderTargetSupported(r_)) return false;
+  const size_t count = w.still;
+  StillLayer::Key key;
+  key.scene = scene;
+  key.view = w.view;
+  key.background = w.background;
+  key.target = SDL_GetRenderTarget(r_);
+  SDL_RenderGetScale(r_, &key.scaleX, &key.scaleY);
+  SDL_RenderGetViewport(r_, &key.viewport);
+  key.parts.reserve(count);
+  for (size_t i = 0; i < count; ++i) {
+    StillLayer::Part p;
+    p.drawable = w.items[i];
+    p.at = w.items[i]->node()->WorldMatrix();
+    if (auto* s = dynamic_cast<const SpriteRenderer*>(w.items[i])) {
+      p.sprite = s->sprite;
+      p.color = s->color;
+      p.size = s->size;
+      p.pivot = s->pivot;
+    }
+    key.parts.push_back(std::move(p));
+  }
+  int ow = 0, oh = 0;
+  if (SDL_GetRendererOutputSize(r_, &ow, &oh) != 0 || ow <= 0 || oh <= 0 || !(key.scaleX > 0 && key.scaleY > 0))
+    return false;
+  *remade = false;
+  if (!still_ || still_->width != ow || still_->height != oh || !(still_->key == key)) {
+    *remade = true;
+    if (!still_ || still_->width != ow || still_->height != oh) {
+      still_.reset();
+      auto layer = std::make_unique<StillLayer>();
+      layer->texture = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, ow, oh);
+      if (!layer->texture) return false;  // drawn the plain way, every frame
+      layer->width = ow;
+      layer->height = oh;
+      SDL_SetTextureBlendMode(layer->texture, SDL_BLENDMODE_NONE);
+      SDL_SetTextureScaleMode(layer->texture, SDL_ScaleModeNearest);  // shown pixel for pixel
+      still_ = std::move(layer);
+    }
+    // Drawn as the output would draw it: same size, scale and viewport.
+    if (SDL_SetRenderTarget(r_, still_->texture) != 0) {
+      still_.reset();
+      return false;
+    }
+    SDL_RenderSetScale(r_, key.scaleX, key.scaleY);
+    SDL_RenderSetViewport(r_, &key.viewport);
+    Clear(w.background);
+    for (size_t i = 0; i < count; ++i) DrawItem(*w.items[i], w.view);
+    SDL_SetRenderTarget(r_, key.target);
+    still_->key = std::move(key);
+  }
+  return true;
+}
+
+void SdlRenderer::CopyStill(const std::vector<SDL_Rect>* parts) {
+  // In output pixels: scale and viewport off for the copy, then back.
+  const StillLayer::Key& k = still_->key;
+  SDL_RenderSetScale(r_, 1, 1);
+  SDL_RenderSetViewport(r_, nullptr);
+  if (!parts)
+    SDL_RenderCopy(r_, still_->texture, nullptr, nullptr);  // in place of the frame's clear
+  else
+    for (const SDL_Rect& r : *parts) SDL_RenderCopy(r_, still_->texture, &r, &r);
+  SDL_RenderSetScale(r_, k.scaleX, k.scaleY);
+  SDL_RenderSetViewport(r_, &k.viewport);
+}
+
+// ---------------------------------------------------------------- changed parts only
+
+// On an output that keeps its pixels, a frame puts the still layer back only
+// under what the last frame and this one draw over it, in tiles of kTile
+// output pixels, and draws those again. A first pass through the drawables
+// draws nothing and only marks the tiles each drawing call would touch.
+void SdlRenderer::DrawChanges(Engine& e, const World& w, bool remade) {
+  int ow = still_->width, oh = still_->height;
+  tilesX_ = (ow + kTile - 1) / kTile;
+  int tilesY = (oh + kTile - 1) / kTile;
+  bool whole = remade || lastTiles_.size() != size_t(tilesX_) * size_t(tilesY);
+  tiles_.assign(size_t(tilesX_) * size_t(tilesY), 0);
+  const StillLayer::Key& k = still_->key;
+  // Where drawing lands: the viewport in output pixels, which also clips it.
+  markScaleX_ = k.scaleX;
+  markScaleY_ = k.scaleY;
+  markLeft_ = float(k.viewport.x) * k.scaleX;
+  markTop_ = float(k.viewport.y) * k.scaleY;
+  markClip_ = SDL_Rect{int(std::floor(markLeft_)), int(std::floor(markTop_)),
+                       int(std::ceil(float(k.viewport.w) * k.scaleX)) + 1,
+                       int(std::ceil(float(k.viewport.h) * k.scaleY)) + 1};
+  SDL_Rect output{0, 0, ow, oh};
+  SDL_IntersectRect(&markClip_, &output, &markClip_);
+
+  marking_ = true;
+  DrawFrom(e, w, w.still);
+  marking_ = false;
+
+  if (whole) {
+    CopyStill(nullptr);
+  } else {
+    std::vector<SDL_Rect> parts;
+    for (int ty = 0; ty < tilesY; ++ty)
+      for (int tx = 0; tx < tilesX_;) {
+        auto dirty = [&](int x) {
+          size_t i = size_t(ty) * size_t(tilesX_) + size_t(x);
+          return tiles_[i] || lastTiles_[i];
+        };
+        if (!dirty(tx)) {
+          ++tx;
+          continue;
+        }
+        int end = tx;
+        while (end < tilesX_ && dirty(end)) ++end;
+        SDL_Rect r{tx * kTile, ty * kTile, (end - tx) * kTile, kTile};
+        SDL_IntersectRect(&r, &output, &r);
+        // A run just like the one above it makes that one taller.
+        if (!parts.empty() && parts.back().x == r.x && parts.back().w == r.w &&
+            parts.back().y + parts.back().h == r.y)
+          parts.back().h += r.h;
+        else
+          parts.push_back(r);
+        tx = end;
+      }
+    CopyStill(&parts);
+  }
+  DrawFrom(e, w, w.still);
+  lastTiles_.swap(tiles_);
+}
+
+void SdlRenderer::Mark(float x0, float y0, float x1, float y1) {
+  // Smoothing reaches a pixel past a picture's edge: two of margin.
+  constexpr float kMargin = 2;
+  float left = markLeft_ + x0 * markScaleX_ - kMargin, right = markLeft_ + x1 * markScaleX_ + kMargin;
+  float top = markTop_ + y0 * markScaleY_ - kMargin, bottom = markTop_ + y1 * markScaleY_ + kMargin;
+  const SDL_Rect& c = markClip_;
+  if (c.w <= 0 || c.h <= 0) return;  // the viewport lies off the output
+  if (!(right > float(c.x) && bottom > float(c.y) && left < float(c.x + c.w) && top < float(c.y + c.h)))
+    return;  // nothing of it shows (or not a number)
+  // Clipped before turning into ints: a broken transform reaches far past them.
+  int ax = int(std::max(float(c.x), std::floor(left))), ay = int(std::max(float(c.y), std::floor(top)));
+  int bx = int(std::min(float(c.x + c.w), std::ceil(right)));
+  int by = int(std::min(float(c.y + c.h), std::ceil(bottom)));
+  for (int ty = ay / kTile; ty <= (by - 1) / kTile; ++ty)
+    for (int tx = ax / kTile; tx <= (bx - 1) / kTile; ++tx) tiles_[size_t(ty) * size_t(tilesX_) + size_t(tx)] = 1;
+}
+
+void SdlRenderer::Mark(const std::vector<SDL_Vertex>& v) {
+  float x0 = v[0].position.x, x1 = x0, y0 = v[0].position.y, y1 = y0;
+  for (const SDL_Vertex& p : v) {
+    x0 = std::min(x0, p.position.x);
+    x1 = std::max(x1, p.position.x);
+    y0 = std::min(y0, p.position.y);
+    y1 = std::max(y1, p.position.y);
+  }
+  Mark(x0, y0, x1, y1);
+}
+
+void SdlRenderer::DrawWidgetsOf(Node* n) {
+  bool placed = false;
+  for (auto& c : n->Components()) {
+    auto* w = dynamic_cast<Widget*>(c.get());
+    if (!w || !w->Enabled()) continue;
+    if (!placed) {
+      xf_ = n->WorldMatrix();
+      placed = true;
+    }
+    if (auto* b = dynamic_cast<Button*>(w)) {
+      Color tint = b->interactable ? b->color : Mul(b->color, b->disabledTint);
+      if (!b->sprite.path.empty())
+        Image(b->sprite, {}, b->size, tint);
+      else
+        FillRoundedRect({}, b->size, std::min(std::fabs(b->size.x), std::fabs(b->size.y)) * 0.2f, tint);
+      if (!b->label.empty()) {
+        Color lc = b->interactable ? b->labelColor : Mul(b->labelColor, b->disabledTint);
+        Text(b->label, {}, b->size.x, b->labelSize, lc, 0, true);
+      }
+    } else if (auto* t = dynamic_cast<eng::Text*>(w)) {
+      Text(t->Value(), {}, t->size.x, t->fontSize, t->color, t->align, t->bold, t->fitWidth);
+    } else if (auto* im = dynamic_cast<eng::Image*>(w)) {
+      if (im->fillMethod == eng::Image::Fill::Radial)
+        ImageRadial(im->sprite, {}, im->size, im->color, im->FillAmount());
+      else if (im->sprite.path.empty())
+        FillRect({}, im->size, im->color);
+      else
+        Image(im->sprite, {}, im->size, im->color);
+    } else if (auto* p = dynamic_cast<Panel*>(w)) {
+      if (!p->sprite.path.empty())
+        Image(p->sprite, {}, p->size, p->color.a > 0 ? p->color : kWhite);
+      else
+        FillRect({}, p->size, p->color);
+    }
+  }
+}
+
+void SdlRenderer::DrawCanvas(Engine& e) {
+  // The same order the pointer hit test walks backwards.
+  for (Node* n : e.ui().WidgetNodesInDrawOrder()) DrawWidgetsOf(n);
+}
+
+}  // namespace eng

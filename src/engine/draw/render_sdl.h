@@ -1,0 +1,167 @@
+#pragma once
+// eng::Renderer on an SDL_Renderer: primitives, the texture cache, and drawing a
+// whole engine frame (world drawables through the camera, then the UI canvas).
+// Everything is drawn into the current render target in canvas pixel layout
+// (1080x1920, top-left origin); canvas coordinates (origin at the centre, y up)
+// are mapped there.
+#include <SDL_rect.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/math.h"
+#include "engine/draw/render.h"
+#include "engine/draw/soft_blit.h"
+
+struct SDL_Renderer;
+struct SDL_Texture;
+struct SDL_Vertex;
+struct SDL_Color;
+struct SDL_Surface;
+
+namespace eng {
+
+class Engine;
+class TextCache;
+
+// The asset folder: $ZORBO_ASSETS when set, else the installed folder next to
+// the binary (share/games/zorbo), else the build tree's copy, else the source
+// tree's folder.
+const std::string& AssetDir();
+std::string AssetPath(const std::string& relative);
+
+// Canvas point (origin at the centre, y up) to canvas pixel layout (top-left, y down).
+inline Vec2 CanvasToPixels(Vec2 c) { return {c.x + kCanvasWidth * 0.5f, kCanvasHeight * 0.5f - c.y}; }
+inline Vec2 PixelsToCanvas(Vec2 p) { return {p.x - kCanvasWidth * 0.5f, kCanvasHeight * 0.5f - p.y}; }
+
+// A loaded picture: an SDL texture for the renderer and, when drawing goes
+// straight into a surface, the pixels for the direct blitter.
+struct LoadedImage {
+  SDL_Texture* texture = nullptr;
+  std::unique_ptr<soft::Picture> pixels;
+  int width = 0, height = 0;
+};
+
+// Images loaded once per path; a missing or broken file is logged once and
+// remembered as missing.
+class TextureCache {
+ public:
+  // direct: keep pixels for the direct blitter instead of SDL textures.
+  TextureCache(SDL_Renderer* r, bool direct) : renderer_(r), direct_(direct) {}
+  ~TextureCache();
+  TextureCache(const TextureCache&) = delete;
+  TextureCache& operator=(const TextureCache&) = delete;
+  // nullptr when the file is missing or cannot be read.
+  const LoadedImage* Get(const std::string& path);
+  // Registers a picture made in code under a path (the surface stays the caller's).
+  void Adopt(const std::string& path, SDL_Surface* s);
+  int Loads() const { return loads_; }  // files read so far (tests)
+  bool Has(const std::string& path) const { return pictures_.count(path) > 0; }
+  void Clear();
+
+ private:
+  LoadedImage Make(SDL_Surface* s) const;
+  SDL_Renderer* renderer_;
+  bool direct_;
+  std::unordered_map<std::string, std::unique_ptr<LoadedImage>> pictures_;  // null: missing
+  int loads_ = 0;
+};
+
+class SdlRenderer : public Renderer {
+ public:
+  // direct: the renderer's target surface. Pictures are then blitted straight
+  // into it (SDL's software renderer is slow on turned and scaled pictures).
+  explicit SdlRenderer(SDL_Renderer* r, SDL_Surface* direct = nullptr);
+  ~SdlRenderer() override;
+
+  void SetTransform(const Affine& toCanvas) override { xf_ = toCanvas; }
+  const Affine& Transform() const override { return xf_; }
+  void Image(const Sprite& s, Vec2 center, Vec2 size, Color tint) override;
+  void ImageRadial(const Sprite& s, Vec2 center, Vec2 size, Color tint, float fill) override;
+  void FillRect(Vec2 center, Vec2 size, Color c) override;
+  void FillCircle(Vec2 center, float radius, Color c) override;
+  void Ring(Vec2 center, float radius, float width, Color c) override;
+  void FillPolygon(const Vec2* pts, int n, Color c) override;
+  void Line(Vec2 a, Vec2 b, float width, Color c) override;
+  void Text(const std::string& utf8, Vec2 center, float boxWidth, int pixelSize, Color c,
+            int align, bool bold, bool fit = false) override;
+  void FillRoundedRect(Vec2 center, Vec2 size, float radius, Color c) override;
+
+  // Whole frame: clear with the camera's background, world drawables, canvas widgets.
+  void DrawFrame(Engine& e);
+  void Clear(Color c);
+
+  // After the device lost its textures: the kept still layer goes too.
+  void ForgetStill();
+  // For an output that keeps its pixels from one frame to the next (a
+  // browser canvas asked to): frames over a still layer draw again only the
+  // parts that changed. Costs a pass that draws nothing; pays where every
+  // pixel drawn costs (a software GPU).
+  void SetChangesOnly(bool on) { changesOnly_ = on; }
+  // The output lost what it kept (a browser clears a resized canvas): the
+  // next frame is drawn whole.
+  void DrawWholeNext() { lastTiles_.clear(); }
+  TextureCache& textures() { return *textures_; }
+  TextCache& texts() { return *texts_; }
+  SDL_Renderer* sdl() const { return r_; }
+
+ private:
+  struct StillLayer;
+  // The world's drawables in drawing order; the first `still` of them are still.
+  struct World {
+    std::vector<Drawable*> items;
+    size_t still = 0;
+    Affine view;
+    Color background;
+  };
+  World CollectWorld(Engine& e);
+  void DrawItem(Drawable& d, const Affine& view);
+  // The world's drawables from `first` on, then the canvas widgets.
+  void DrawFrom(Engine& e, const World& w, size_t first);
+  // Keeps the world's still bottom in a layer, made again when something in
+  // it, the output or the scene changed (*remade says so); false when this
+  // renderer cannot keep one.
+  bool KeepStill(const World& w, uint64_t scene, bool* remade);
+  // The kept layer over the whole output, or over those output rectangles.
+  void CopyStill(const std::vector<SDL_Rect>* parts);
+  void DrawChanges(Engine& e, const World& w, bool remade);
+  // The tiles a drawing call would touch, from its extent in pixel layout.
+  void Mark(float x0, float y0, float x1, float y1);
+  void Mark(const std::vector<SDL_Vertex>& v);
+  void DrawCanvas(Engine& e);
+  void DrawWidgetsOf(Node* n);
+  void Missing(Vec2 center, Vec2 size);
+  // Transforms local points into pixel layout.
+  Vec2 ToPixels(Vec2 local) const { return CanvasToPixels(xf_.Apply(local)); }
+  void Geometry(SDL_Texture* t, const std::vector<SDL_Vertex>& v, const std::vector<int>* idx);
+  // One-colour triangles straight into the direct surface; false when SDL must draw them.
+  bool FillDirect(const std::vector<SDL_Vertex>& v, const std::vector<int>* idx);
+  // A texture (or plain colour when t is null) over a quad given in pixel
+  // layout: top-left, top-right, bottom-left, bottom-right.
+  void Quad(SDL_Texture* t, Vec2 p0, Vec2 p1, Vec2 p2, Vec2 p3, SDL_Color tint);
+  // A picture over the local rectangle; radialStart as in soft::DrawPicture.
+  void DrawPictureQuad(const LoadedImage& p, Vec2 center, Vec2 size, SDL_Color tint, float radialStart);
+
+  SDL_Renderer* r_;
+  Affine xf_{};
+  std::unique_ptr<TextureCache> textures_;
+  std::unique_ptr<TextCache> texts_;
+  std::vector<SDL_Vertex> verts_;
+  std::vector<int> indices_;
+  std::vector<SDL_Vertex> split_;
+  bool software_ = false;
+  SDL_Surface* direct_ = nullptr;
+  std::unique_ptr<StillLayer> still_;
+  static constexpr int kTile = 32;  // output pixels
+  bool changesOnly_ = false;
+  bool marking_ = false;  // the pass that only marks tiles
+  std::vector<uint8_t> tiles_, lastTiles_;
+  int tilesX_ = 0;
+  float markScaleX_ = 1, markScaleY_ = 1, markLeft_ = 0, markTop_ = 0;
+  SDL_Rect markClip_{};
+};
+
+}  // namespace eng

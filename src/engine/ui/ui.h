@@ -1,0 +1,143 @@
+#pragma once
+// The drawing layer draws widgets by type; they hold data and logic only.
+// User-interface widgets on the screen-space canvas (1080x1920, origin at the
+// centre, y up). A widget's node position is in canvas pixels; its node scale
+// and rotation apply (player 1's texts are turned 180 degrees to face player 1).
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/input/input.h"
+#include "engine/core/math.h"
+#include "engine/core/node.h"
+#include "engine/draw/render.h"
+
+namespace eng {
+
+// Every widget has a rectangle centred on its node.
+class Widget : public Component {
+ public:
+  Vec2 size{100, 100};  // canvas pixels
+  int order = 0;        // among siblings; children draw after their parent
+  // A widget that swallows pointers: the hit search stops at it (full-screen cards).
+  bool blocksPointers = false;
+  // The back key (Escape; the phone's back key arrives as Escape) goes to the
+  // topmost active widget that has this handler and to nothing else that
+  // frame: a card over the game answers it, the screen below never sees it.
+  std::function<void()> onBack;
+  // Is a canvas point inside the rectangle (taking the node's transform)?
+  bool Contains(Vec2 canvasPoint) const;
+};
+
+// A plain rectangle, possibly with a picture; groups other widgets.
+class Panel : public Widget {
+ public:
+  Color color{0, 0, 0, 0};
+  Sprite sprite;
+};
+
+class Image : public Widget {
+ public:
+  enum class Fill { None, Radial };
+  Sprite sprite;
+  Color color{};
+  Fill fillMethod = Fill::None;
+  void SetFill(float f) { fillAmount_ = f < 0 ? 0 : (f > 1 ? 1 : f); }
+  float FillAmount() const { return fillAmount_; }
+
+ private:
+  float fillAmount_ = 1;
+};
+
+class Text : public Widget {
+ public:
+  int fontSize = 48;
+  Color color{};
+  int align = 0;  // -1 left, 0 centre, 1 right
+  bool bold = false;
+  // Drawn smaller when wider than its box, so a long value stays inside.
+  bool fitWidth = false;
+  const std::string& Value() const { return value_; }
+  // Traced as a "text" event when the value changes.
+  void SetText(const std::string& v);
+
+ private:
+  std::string value_;
+};
+
+class Button : public Widget {
+ public:
+  Sprite sprite;
+  Color color{};
+  Color disabledTint{0.45f, 0.45f, 0.45f, 0.6f};
+  std::string label;  // optional text drawn on the button
+  int labelSize = 44;
+  Color labelColor{};
+  bool interactable = true;
+  std::function<void()> onClick;
+  std::function<void()> onPointerEnter;
+  std::function<void()> onPointerExit;
+  int PointersInside() const { return inside_; }
+
+ private:
+  friend class UiSystem;
+  int inside_ = 0;
+};
+
+// Routes pointers to buttons. A pointer is a touch or a held mouse button:
+// pressing on a button enters it, lifting or sliding off exits it; a lift still
+// inside an interactable button clicks it. Several pointers work at once.
+class UiSystem {
+ public:
+  explicit UiSystem(Engine& e) : engine_(e) {}
+  // By canvas position (window input).
+  void PointerDown(int id, Vec2 canvasPos);
+  void PointerMove(int id, Vec2 canvasPos);
+  void PointerUp(int id, Vec2 canvasPos);
+  // Onto a button by its node name (input scripts), through the same hit test
+  // as a finger: the pointer lands on a point of the button that nothing
+  // covers. Returns false when there is no such active button, or when it is
+  // covered or off the screen everywhere; *coveredBy then says why ("covered
+  // by PauseUI", "off the screen") and stays empty when there is no button.
+  bool PointerDownOn(int id, const std::string& buttonName, std::string* coveredBy = nullptr);
+  // Lifts the pointer where it went down, as a finger would.
+  bool PointerUpOn(int id);
+  // Step 1 of the frame, after the events: hands a back-key press to the
+  // topmost widget with onBack, if any, using the press up.
+  void DeliverBack();
+  // Every pointer lifts without clicking (focus lost, scene change).
+  void ReleaseAll();
+  // The topmost active button under the point, if any. Topmost = drawn last; an
+  // active widget with blocksPointers above it hides what lies below.
+  Button* HitTest(Vec2 canvasPos) const;
+  // The node that takes a touch at the point: the topmost active button, or
+  // a widget with blocksPointers that hides what lies below; null for neither.
+  Node* TopAt(Vec2 canvasPos) const;
+  // Active live nodes carrying widgets, in drawing order: parents before
+  // children; roots and siblings sorted by Widget::order (stable: creation order).
+  std::vector<Node*> WidgetNodesInDrawOrder() const;
+  Button* FindButton(const std::string& name) const;
+  // Called by the engine when nodes go away.
+  void Forget(Node* n);
+  int ActivePointers() const { return int(pointers_.size()); }
+  bool HasPointer(int id) const { return pointers_.count(id) > 0; }
+
+ private:
+  struct PointerState {
+    Node* over = nullptr;       // button node the pointer is inside, if any
+    Node* pressedOn = nullptr;  // button node the pointer went down on
+    Vec2 pos{};
+  };
+  // Enter/Exit run button handlers, which may change the pointer map: they take
+  // the pointer id and look it up again afterwards.
+  void Enter(int id, Button* b);
+  void Exit(int id);
+  void Lift(int id, Button* under);
+  // To the input listener: a pointer input and the button it takes.
+  void Report(InputEvent::Kind kind, int id, Vec2 pos, const Button* target) const;
+  Engine& engine_;
+  std::map<int, PointerState> pointers_;
+};
+
+}  // namespace eng
