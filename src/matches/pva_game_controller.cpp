@@ -234,7 +234,10 @@ void PVAGameController::ContinueForRewards() {
   GameManager& gm = GameManager::Instance();
   gm.UseGold(gold);
   gm.UseGold(bonusGold);
+  // The rate prompt belongs to the card: left over the match it would swallow
+  // touches in the arena and cover the pause panel's Resume.
   Show(ResultUI, false);
+  Show(RateUsUI, false);
   Show(GameUI, true);
   engine().SetTimeScale(1);
   canContinue = false;

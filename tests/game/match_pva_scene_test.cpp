@@ -194,3 +194,38 @@ TEST(MatchPvaScene, SkippedOrMissingRewardedAdLeavesTheCard) {
     EXPECT_TRUE(f.c->ResultUI->node()->ActiveSelf());
   }
 }
+
+// Continue pressed while the rate prompt shows: the prompt goes with the card,
+// so nothing of it is left over the match; the next result may ask again.
+TEST(MatchPvaScene, TheRatePromptGoesWithTheCardOnContinue) {
+  SceneFixture f(true);
+  f.Load();
+  ASSERT_TRUE(f.Press("Select"));
+  eng::Node* ctrl = f.env.e().FindWithTag("GameController");
+  for (int i = 0; i < 10; ++i) f.env.e().Send(ctrl, "GetScore", 2);  // a new best of 10
+  ASSERT_TRUE(f.RunUntil([&] { return f.c->ResultUI->node()->ActiveSelf() && f.env.e().TimeScale() == 0; }));
+  ASSERT_TRUE(f.RunUntil([&] { return f.Has("AdClose"); }));
+  ASSERT_TRUE(f.Press("AdClose"));  // the interstitial
+  f.Frame();
+  ASSERT_TRUE(f.Press("Restart"));
+  ASSERT_TRUE(f.c->RateUsUI->node()->ActiveSelf());
+  ASSERT_TRUE(f.Press("Continue"));
+  ASSERT_TRUE(f.RunUntil([&] { return f.Has("AdClose"); }));
+  ASSERT_TRUE(f.Press("AdClose"));
+  f.Frame();
+  ASSERT_TRUE(f.c->Playing());
+  EXPECT_FALSE(f.Press("RateNo"));
+  EXPECT_FALSE(f.Press("RateYes"));
+  // The pause panel's Resume is free again.
+  ASSERT_TRUE(f.Press("Pause"));
+  f.Frame();
+  EXPECT_TRUE(f.Press("Resume"));
+  // The second result: the badge of the first still counts.
+  ASSERT_TRUE(f.RunUntil([&] { return f.c->ResultUI->node()->ActiveSelf() && f.env.e().TimeScale() == 0; }));
+  ASSERT_TRUE(f.RunUntil([&] { return f.Has("AdClose"); }));
+  ASSERT_TRUE(f.Press("AdClose"));
+  f.Frame();
+  ASSERT_TRUE(f.Press("Restart"));
+  EXPECT_TRUE(f.c->RateUsUI->node()->ActiveSelf());
+  EXPECT_TRUE(f.Press("RateNo"));
+}
