@@ -58,6 +58,11 @@ void GameController::BackToMain() {
   engine().LoadScene("Main");
 }
 
+void GameController::LeaveMatch() {
+  engine().SetTimeScale(1);
+  BackToMain();
+}
+
 void GameController::GenerateMinion(int minionType) {
   StartRoutine(WaitMinionGenerate(minionType), "WaitMinionGenerate");
 }

@@ -39,6 +39,9 @@ class GameController : public eng::Component {
 
   // Bound to on-screen buttons: click, then the title scene.
   void BackToMain();
+  // The pause panel's home button: out of a running match to the title, with
+  // time running again. Nothing is paid or saved on the way.
+  void LeaveMatch();
 
   // Fields, in declaration order.
  protected:

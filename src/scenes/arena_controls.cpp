@@ -23,6 +23,7 @@ constexpr int kLastSecondsFont = 240;
 
 const eng::Vec2 kPausePos{-470, 0}, kPauseSize{110, 110};
 const eng::Vec2 kResumePos{0, 0}, kResumeSize{260, 260};
+const eng::Vec2 kPauseHomePos{0, -420}, kPauseHomeSize{180, 180};
 const eng::Vec2 kCardButtonSize{180, 180};
 
 eng::Image* CoolFace(eng::Engine& e, eng::Button* on, const std::string& name, const char* sprite) {
@@ -77,10 +78,12 @@ void BuildPauseButton(eng::Engine& e, eng::Node* parent, std::function<void()> o
   MakeButton(e, parent, "Pause", kPausePos, kPauseSize, "ui/btn_pause.png", std::move(onPause));
 }
 
-eng::Panel* BuildPausePanel(eng::Engine& e, eng::Node* canvas, std::function<void()> onResume) {
+eng::Panel* BuildPausePanel(eng::Engine& e, eng::Node* canvas, std::function<void()> onResume,
+                            std::function<void()> onHome) {
   eng::Panel* pauseUi = MakePanel(e, canvas, "PauseUI", {0, 0}, CanvasSize(), kDim);
   pauseUi->blocksPointers = true;
   MakeButton(e, pauseUi->node(), "Resume", kResumePos, kResumeSize, "ui/btn_continue.png", std::move(onResume));
+  MakeButton(e, pauseUi->node(), "PauseHome", kPauseHomePos, kPauseHomeSize, "ui/btn_home.png", std::move(onHome));
   pauseUi->node()->SetActive(false);
   return pauseUi;
 }

@@ -41,9 +41,10 @@ MatchHud BuildMatchHud(eng::Engine& e, eng::Node* parent, const HudNames& names,
                        float lastSecondsAlpha, std::vector<LocalizedTexts::Caption>& captions);
 
 // "Pause" button on `parent`, and the full-screen "PauseUI" panel with its
-// "Resume" button (hidden).
+// "Resume" and "PauseHome" buttons (hidden).
 void BuildPauseButton(eng::Engine& e, eng::Node* parent, std::function<void()> onPause);
-eng::Panel* BuildPausePanel(eng::Engine& e, eng::Node* canvas, std::function<void()> onResume);
+eng::Panel* BuildPausePanel(eng::Engine& e, eng::Node* canvas, std::function<void()> onResume,
+                            std::function<void()> onHome);
 
 // Result card buttons share one size.
 eng::Button* MakeCardButton(eng::Engine& e, eng::Node* card, const std::string& name, eng::Vec2 pos,

@@ -116,7 +116,8 @@ void BuildPva(eng::Engine& e) {
                     Call(ctrlNode, [](PVAGameController& c) { c.SelectSkin(); }));
 
   eng::Panel* pauseUi =
-      arena::BuildPausePanel(e, canvas->node(), Call(ctrlNode, [](PVAGameController& c) { c.OnResume(); }));
+      arena::BuildPausePanel(e, canvas->node(), Call(ctrlNode, [](PVAGameController& c) { c.OnResume(); }),
+                             Call(ctrlNode, [](PVAGameController& c) { c.LeaveMatch(); }));
 
   // Result card.
   eng::Panel* resultUi = arena::MakePanel(e, canvas->node(), "ResultUI", {0, 0}, arena::CanvasSize(), arena::kDim);

@@ -169,7 +169,8 @@ void BuildPvp(eng::Engine& e) {
   BuildReadySide(e, readyUi->node(), p2, ctrlNode);
 
   eng::Panel* pauseUi =
-      arena::BuildPausePanel(e, canvas->node(), Call(ctrlNode, [](PVPGameController& c) { c.OnResume(); }));
+      arena::BuildPausePanel(e, canvas->node(), Call(ctrlNode, [](PVPGameController& c) { c.OnResume(); }),
+                             Call(ctrlNode, [](PVPGameController& c) { c.LeaveMatch(); }));
 
   eng::Panel* resultUi = arena::MakePanel(e, canvas->node(), "ResultUI", {0, 0}, kCanvas, kDim);
   resultUi->blocksPointers = true;

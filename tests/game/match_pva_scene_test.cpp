@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "engine/core/engine.h"
 #include "engine/ui/ui.h"
@@ -228,4 +229,47 @@ TEST(MatchPvaScene, TheRatePromptGoesWithTheCardOnContinue) {
   ASSERT_TRUE(f.Press("Restart"));
   EXPECT_TRUE(f.c->RateUsUI->node()->ActiveSelf());
   EXPECT_TRUE(f.Press("RateNo"));
+}
+
+// The pause panel's home button, in both arenas: out of a running match to the
+// title with the button sound and time running again; nothing is paid or saved.
+TEST(MatchArenaScenes, PauseHomeLeavesARunningMatchForTheTitle) {
+  struct Case {
+    const char* scene;
+    std::vector<const char*> start;
+  } cases[] = {
+      {"PlayerVsComputer", {"Select"}},
+      {"PlayerVsPlayer", {"P1Select", "P2Select"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.scene);
+    MatchEnv env;
+    RegisterGameScenes();
+    eng::Engine& e = env.e();
+    ASSERT_TRUE(e.LoadSceneNow(c.scene));
+    env.Frames(1);
+    for (const char* b : c.start) ASSERT_TRUE(test_support::PressButton(e, 3, b)) << b;
+    env.Frames(30);
+    eng::Node* ctrl = e.FindWithTag("GameController");
+    e.Send(ctrl, "GetScore", 2);
+    e.Send(ctrl, "GetGold", eng::ValueAt{100, {}});
+    env.Frames(30);
+    // Escape on the pause panel still resumes.
+    ASSERT_TRUE(test_support::PressButton(e, 3, "Pause"));
+    env.Frames(1);
+    env.PressKey("Escape");
+    EXPECT_EQ(e.TimeScale(), 1.0);
+    ASSERT_TRUE(test_support::PressButton(e, 3, "Pause"));
+    env.Frames(1);
+    ASSERT_EQ(e.TimeScale(), 0.0);
+    eng::Trace::Captured().clear();
+    ASSERT_TRUE(test_support::PressButton(e, 3, "PauseHome"));
+    env.Frames(2);
+    EXPECT_EQ(e.ActiveSceneName(), "Main");
+    EXPECT_EQ(e.TimeScale(), 1.0);
+    EXPECT_EQ(EventFields("sfx", "id"), std::vector<std::string>{ToString(Sfx::Button)});
+    EXPECT_TRUE(EventFields("pref", "key").empty()) << "leaving saves nothing";
+    EXPECT_EQ(GameManager::Instance().Gold(), 0);
+    EXPECT_EQ(GameManager::Instance().HighScore(), 0);
+  }
 }
