@@ -204,8 +204,17 @@ eng::Routine PVAGameController::DelayResult() {
   const float percent = GameConsts::TotalBonus().BonusGold;
   const float bonus = percent * float(int32_t(gold)) * 0.01f;
   bonusGold = int32_t(std::nearbyint(bonus));
-  gm.AddGold(gold);
-  gm.AddGold(bonusGold);
+  {
+    plat::PrefsBatch together;  // the payout and its records reach the disk as one
+    gm.AddGold(gold);
+    gm.AddGold(bonusGold);
+    // A continued match is one match: each result records what the earlier did not.
+    const int earned = int32_t(gold) + int32_t(bonusGold);
+    gm.AddRecords(recordedMatch_ ? 0 : 1, playerScore - recordedCatches_, earned - recordedGold_);
+    recordedMatch_ = true;
+    recordedCatches_ = std::max(recordedCatches_, int(playerScore));
+    recordedGold_ = std::max(recordedGold_, earned);
+  }
 
   Show(GameUI, false);
   if (ResultScoreText) ResultScoreText->SetText(std::to_string(int32_t(playerScore)));

@@ -1,6 +1,8 @@
 #include "profile/game_manager.h"
 
+#include <cstdint>
 #include <exception>
+#include <limits>
 
 #include "engine/core/trace.h"
 #include "platform/device.h"
@@ -24,6 +26,13 @@ std::vector<std::string> SplitComma(const std::string& s) {
     parts.push_back(s.substr(start, comma - start));
     start = comma + 1;
   }
+}
+
+// Records count up and never wrap round.
+int SaturatingAdd(int value, int amount) {
+  if (amount <= 0) return value;
+  const int64_t sum = int64_t(value) + amount;
+  return sum > std::numeric_limits<int>::max() ? std::numeric_limits<int>::max() : int(sum);
 }
 
 const std::string& StartingSkinName() {
@@ -55,6 +64,10 @@ GameManager::GameManager() {
 
   mHighScore = plat::GuardedPrefs::GetInt(Strings::PrefsKey_HighScore, 0);
   mGold = plat::GuardedPrefs::GetInt(Strings::PrefsKey_Gold, 0);
+  // A profile saved before the records existed starts them at 0.
+  mRecordMatches = plat::GuardedPrefs::GetInt(Strings::PrefsKey_RecordMatches, 0);
+  mRecordCatches = plat::GuardedPrefs::GetInt(Strings::PrefsKey_RecordCatches, 0);
+  mRecordGold = plat::GuardedPrefs::GetInt(Strings::PrefsKey_RecordGold, 0);
   mSkinUnlock.clear();
 
   std::string unlocks = plat::GuardedPrefs::GetString(Strings::PrefsKey_SkinUnlock_v2, "");
@@ -99,11 +112,18 @@ void GameManager::OnCheatingDetected() {
 }
 
 void GameManager::Wipe() {
-  eng::Log("saved profile was altered outside the game: best score, gold and skins reset");
+  eng::Log("saved profile was altered outside the game: best score, gold, records and skins reset");
+  plat::PrefsBatch together;  // all reset or none
   mHighScore = 0;
   mGold = 0;
+  mRecordMatches = 0;
+  mRecordCatches = 0;
+  mRecordGold = 0;
   plat::GuardedPrefs::SetInt(Strings::PrefsKey_HighScore, 0);
   plat::GuardedPrefs::SetInt(Strings::PrefsKey_Gold, 0);
+  plat::GuardedPrefs::SetInt(Strings::PrefsKey_RecordMatches, 0);
+  plat::GuardedPrefs::SetInt(Strings::PrefsKey_RecordCatches, 0);
+  plat::GuardedPrefs::SetInt(Strings::PrefsKey_RecordGold, 0);
   mSkinUnlock.clear();
   mSkinUnlock.push_back(StartingSkinName());  // the starting skin stays owned
   SaveSkinData();
@@ -139,6 +159,28 @@ void GameManager::AddGold(int gold) {
 void GameManager::UseGold(int gold) {
   mGold -= gold;
   plat::GuardedPrefs::SetInt(Strings::PrefsKey_Gold, mGold.Get());
+}
+
+void GameManager::AddRecords(int matches, int catches, int gold) {
+  plat::PrefsBatch together;
+  if (matches > 0) {
+    mRecordMatches = SaturatingAdd(mRecordMatches.Get(), matches);
+    plat::GuardedPrefs::SetInt(Strings::PrefsKey_RecordMatches, mRecordMatches.Get());
+  }
+  if (catches > 0) {
+    mRecordCatches = SaturatingAdd(mRecordCatches.Get(), catches);
+    plat::GuardedPrefs::SetInt(Strings::PrefsKey_RecordCatches, mRecordCatches.Get());
+  }
+  if (gold > 0) {
+    mRecordGold = SaturatingAdd(mRecordGold.Get(), gold);
+    plat::GuardedPrefs::SetInt(Strings::PrefsKey_RecordGold, mRecordGold.Get());
+  }
+}
+
+void GameManager::EarnGold(int gold) {
+  plat::PrefsBatch together;
+  AddGold(gold);
+  AddRecords(0, 0, gold);
 }
 
 void GameManager::SaveSkinData() {

@@ -1,6 +1,6 @@
 #pragma once
-// The player's profile: gold, best score, owned skins, language, the skin of
-// each seat and the sound switches. Created on first touch, loaded from the
+// The player's profile: gold, best score, owned skins, language, the records
+// of all play, the skin of each seat and the sound switches. Created on first touch, loaded from the
 // guarded store at once, and every change is written straight back.
 #include <string>
 #include <vector>
@@ -16,6 +16,12 @@ class GameManager {
   int HighScore() const { return mHighScore.Get(); }
   int Gold() const { return mGold.Get(); }
   std::vector<std::string>& SkinUnlock() { return mSkinUnlock; }  // the live list
+  // Matches against the computer played to a result, the catches made in
+  // them, all gold earned (matches and ads), and the best score.
+  int RecordMatches() const { return mRecordMatches.Get(); }
+  int RecordCatches() const { return mRecordCatches.Get(); }
+  int RecordGold() const { return mRecordGold.Get(); }
+  int RecordBest() const { return HighScore(); }
   SkinList PlayerSkin() const { return mPlayerSkin; }
   SkinList Player1Skin() const { return mPlayer1Skin; }
   SkinList Player2Skin() const { return mPlayer2Skin; }
@@ -30,6 +36,11 @@ class GameManager {
   void SetHighScore(int score);  // raises only
   void AddGold(int gold);
   void UseGold(int gold);        // may go below zero: callers check the price
+  // Adds to the records, all in one write; records only grow, so an amount
+  // below zero counts as none, and a sum past the largest int stays there.
+  void AddRecords(int matches, int catches, int gold);
+  // Gold earned outside a match (an ad's reward): paid and recorded in one write.
+  void EarnGold(int gold);
   void GetSkin(SkinList skin);   // owns it, paying its price if new
   bool IsAppInstalled(const std::string& bundleID);
   void ShowInterstitial();
@@ -57,6 +68,9 @@ class GameManager {
   SkinList mPlayer2Skin = SkinList::Basic;
   plat::GuardedInt mHighScore;
   plat::GuardedInt mGold;
+  plat::GuardedInt mRecordMatches;
+  plat::GuardedInt mRecordCatches;
+  plat::GuardedInt mRecordGold;
   std::vector<std::string> mSkinUnlock;
   std::string mGameLanguage;
   int alterationListener_ = -1;

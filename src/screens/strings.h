@@ -26,6 +26,9 @@ class Strings {
   static constexpr const char* PrefsKey_SkinUnlock = "SkinUnlock_v1";
   static constexpr const char* PrefsKey_SkinUnlock_v2 = "SkinUnlock_v2";
   static constexpr const char* PrefsKey_GameLanguage = "GameLanguage";
+  static constexpr const char* PrefsKey_RecordMatches = "RecordMatches_v1";
+  static constexpr const char* PrefsKey_RecordCatches = "RecordCatches_v1";
+  static constexpr const char* PrefsKey_RecordGold = "RecordGold_v1";
 
   static const std::string CaptainApplicationBundleId;
   static const std::string CaptainApplicationURL;

@@ -78,7 +78,7 @@ void AdManager::OnReward() {
 
 void AdManager::RewardedAdCompletedHandler(const std::string&, const std::string&) {
   eng::Log("Rewarded ad has completed. The user should be rewarded now.");
-  GameManager::Instance().AddGold(RewardGold);
+  GameManager::Instance().EarnGold(RewardGold);
 }
 
 void AdManager::RewardedAdSkippedHandler(const std::string&, const std::string&) {

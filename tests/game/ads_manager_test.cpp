@@ -108,6 +108,8 @@ TEST(AdsManager, TwoCompletedRewardedAdsPay200Saved) {
     EXPECT_EQ(f.CountLog(kCompleted), round);
     EXPECT_EQ(GameManager::Instance().Gold(), 100 * round);
     EXPECT_EQ(plat::GuardedPrefs::GetInt("Gold_v1", -1), 100 * round) << "saved at once";
+    EXPECT_EQ(GameManager::Instance().RecordGold(), 100 * round) << "ad gold counts as gold earned";
+    EXPECT_EQ(plat::GuardedPrefs::GetInt("RecordGold_v1", -1), 100 * round);
   }
 }
 
@@ -123,6 +125,7 @@ TEST(AdsManager, SkippedRewardedAdPaysNothing) {
   EXPECT_TRUE(Logged(kSkipped));
   EXPECT_FALSE(Logged(kCompleted));
   EXPECT_EQ(GameManager::Instance().Gold(), 0);
+  EXPECT_EQ(GameManager::Instance().RecordGold(), 0);
 }
 
 TEST(AdsManager, InterstitialShownWhenOneHasLoaded) {

@@ -5,8 +5,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "platform/device.h"
 #include "platform/pref_store.h"
@@ -61,6 +63,18 @@ int PrefWrites(const std::string& key) {
   for (const std::string& l : Events("pref"))
     if (Field(l, "key") == key) ++n;
   return n;
+}
+
+// Runs `fn` in a child process (which a commit hook may kill) and waits for it.
+bool InChild(const std::function<void()>& fn) {
+  pid_t pid = fork();
+  if (pid < 0) return false;
+  if (pid == 0) {
+    fn();
+    _exit(0);
+  }
+  int status = 0;
+  return waitpid(pid, &status, 0) == pid;
 }
 
 }  // namespace
@@ -267,14 +281,7 @@ TEST(ProfileStore, APurchaseIsSavedInOneWrite) {
       GM().GetSkin(SkinList::CromaBlue);
     };
     if (c.kill) {
-      pid_t pid = fork();
-      ASSERT_GE(pid, 0);
-      if (pid == 0) {
-        buy();
-        _exit(0);
-      }
-      int status = 0;
-      waitpid(pid, &status, 0);
+      ASSERT_TRUE(InChild(buy));
     } else {
       buy();
       EXPECT_EQ(GM().Gold(), 1000) << "the game holds the purchase";
@@ -284,6 +291,69 @@ TEST(ProfileStore, APurchaseIsSavedInOneWrite) {
     const Strs& owned = GM().SkinUnlock();
     bool hasSkin = std::find(owned.begin(), owned.end(), "Croma Blue") != owned.end();
     EXPECT_EQ(GM().Gold(), hasSkin ? 1000 : 3000) << (hasSkin ? "with" : "without") << " the skin";
+  }
+}
+
+TEST(ProfileRecords, StartAtZeroOnAnOldProfileAndOnlyGrow) {
+  ProfileEnv env;
+  // Saved before the records existed: gold and a best score, no record keys.
+  Seed(env, {{"SkinUnlock_v2", "Basic"}}, {{"Gold_v1", 700}, {"HighScore_v1", 9}});
+  EXPECT_EQ(GM().RecordMatches(), 0);
+  EXPECT_EQ(GM().RecordCatches(), 0);
+  EXPECT_EQ(GM().RecordGold(), 0);
+  EXPECT_EQ(GM().RecordBest(), 9) << "the best score is the best record";
+  EXPECT_FALSE(plat::GuardedPrefs::HasKey("RecordMatches_v1")) << "reading writes nothing";
+
+  struct Step {
+    int matches, catches, gold;  // added
+    int wantMatches, wantCatches, wantGold, writes;
+  } steps[] = {
+      {1, 4, 130, 1, 4, 130, 3},
+      {0, 2, 0, 1, 6, 130, 1},     // only what changed is written
+      {-1, -5, -100, 1, 6, 130, 0},  // records never go down
+      {1, 0, INT32_MAX, 2, 6, INT32_MAX, 2},  // and never wrap round
+      {0, 0, 5, 2, 6, INT32_MAX, 1},
+  };
+  for (const Step& st : steps) {
+    eng::Trace::Captured().clear();
+    GM().AddRecords(st.matches, st.catches, st.gold);
+    EXPECT_EQ(GM().RecordMatches(), st.wantMatches);
+    EXPECT_EQ(GM().RecordCatches(), st.wantCatches);
+    EXPECT_EQ(GM().RecordGold(), st.wantGold);
+    EXPECT_EQ(PrefWrites("RecordMatches_v1") + PrefWrites("RecordCatches_v1") + PrefWrites("RecordGold_v1"),
+              st.writes);
+  }
+  EXPECT_EQ(GM().Gold(), 700) << "records pay nothing";
+  EXPECT_EQ(SavedInt(env, "RecordMatches_v1"), 2);
+  EXPECT_EQ(SavedInt(env, "RecordCatches_v1"), 6);
+  EXPECT_EQ(SavedInt(env, "RecordGold_v1"), INT32_MAX);
+}
+
+TEST(ProfileRecords, EarnedGoldIsPaidAndRecordedTogether) {
+  for (bool kill : {false, true}) {
+    SCOPED_TRACE(kill ? "killed at the write" : "written");
+    ProfileEnv env;
+    GM().AddGold(40);
+    env.Restart();
+    bool armed = false;
+    plat::PrefStore::SetCommitHookForTest([&] {
+      if (armed && kill) _exit(0);
+      return true;
+    });
+    auto earn = [&] {
+      GM();
+      armed = true;
+      GM().EarnGold(100);
+    };
+    if (kill)
+      ASSERT_TRUE(InChild(earn));
+    else
+      earn();
+    plat::PrefStore::SetCommitHookForTest(nullptr);
+    env.Restart();
+    // Both or neither: gold paid is never missing from the record, nor the other way round.
+    EXPECT_EQ(GM().Gold(), kill ? 40 : 140);
+    EXPECT_EQ(GM().RecordGold(), kill ? 0 : 100);
   }
 }
 

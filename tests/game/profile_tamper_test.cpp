@@ -40,18 +40,27 @@ void EditOutside(ProfileEnv& env, const std::string& key, const std::string& val
   env.Restart();
 }
 
-// A profile worth losing: gold, a best score, skins and a language.
+// A profile worth losing: gold, a best score, records, skins and a language.
 void SaveRichProfile() {
   GM().AddGold(9000);
   GM().SetHighScore(17);
+  GM().AddRecords(12, 40, 3100);
   GM().GetSkin(SkinList::CromaBlue);
   GM().GetSkin(SkinList::Nuke);
   GM().SetLanguage("Korean");
 }
 
+void ExpectNoRecords() {
+  EXPECT_EQ(GM().RecordMatches(), 0);
+  EXPECT_EQ(GM().RecordCatches(), 0);
+  EXPECT_EQ(GM().RecordGold(), 0);
+  EXPECT_EQ(GM().RecordBest(), 0);
+}
+
 void ExpectWiped(ProfileEnv& env) {
   EXPECT_EQ(GM().Gold(), 0);
   EXPECT_EQ(GM().HighScore(), 0);
+  ExpectNoRecords();
   EXPECT_EQ(GM().SkinUnlock(), Strs{"Basic"}) << "the starting skin stays owned";
   EXPECT_EQ(GM().GameLanguage(), "Korean") << "the language is not part of the wipe";
   // The store holds the wiped values, with valid checks.
@@ -62,6 +71,9 @@ void ExpectWiped(ProfileEnv& env) {
   EXPECT_EQ(plat::GuardedPrefs::GetString("SkinUnlock_v2", ""), "Basic");
   EXPECT_EQ(plat::GuardedPrefs::GetInt("Gold_v1", -1), 0);
   EXPECT_EQ(plat::GuardedPrefs::GetInt("HighScore_v1", -1), 0);
+  ExpectNoRecords();
+  for (const char* key : {"RecordMatches_v1", "RecordCatches_v1", "RecordGold_v1"})
+    EXPECT_EQ(plat::GuardedPrefs::GetInt(key, -1), 0) << key;
 }
 
 }  // namespace
@@ -76,6 +88,9 @@ TEST(ProfileTamper, EditedValueFoundAtStartWipesTheProfile) {
       {"HighScore_v1", "1"},  // lowered counts as well: any edit is an alteration
       // An edited unlock list must not fall back to the legacy record either.
       {"SkinUnlock_v2", "Basic,Croma Blue,Boom-Boom,BOSS,Marine"},
+      {"RecordMatches_v1", "13"},
+      {"RecordCatches_v1", "4000"},
+      {"RecordGold_v1", "0"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key);

@@ -317,7 +317,9 @@ TEST(ShopAds, OneAdPaysOnceAfterVisitsBackAndForth) {
   eng::Trace::Captured().clear();
   ASSERT_TRUE(f.Click("AdClose"));
   EXPECT_EQ(GameManager::Instance().Gold(), 100);
-  EXPECT_EQ(EventFields("pref", "value"), std::vector<std::string>{"100"});
+  // One write of each: the balance and the record of gold earned.
+  EXPECT_EQ(EventFields("pref", "key"), (std::vector<std::string>{"Gold_v1", "RecordGold_v1"}));
+  EXPECT_EQ(EventFields("pref", "value"), (std::vector<std::string>{"100", "100"}));
   EXPECT_EQ(EventFields("text", "value"), std::vector<std::string>{"100 Gold Gained!"});
 }
 
