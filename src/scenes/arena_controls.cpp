@@ -13,6 +13,10 @@ const eng::Vec2 kLeftPos{-415, -830}, kRightPos{-225, -830};
 const eng::Vec2 kFlashPos{215, -830}, kHookPos{415, -830};
 constexpr int kCoolFont = 44;
 const eng::Color kCoolTint{1, 1, 1, 0.85f};
+// A dark disc under each cooldown number: the white hook and flash pictures
+// would otherwise swallow the white digits.
+const eng::Vec2 kCoolBackingSize{128, 128};
+const eng::Color kCoolBacking{0.25f, 0.25f, 0.25f, 0.9f};
 
 const eng::Vec2 kScorePos{-420, -330}, kClockPos{420, -330};
 constexpr int kScoreFont = 96, kClockFont = 72;
@@ -33,6 +37,22 @@ eng::Image* CoolFace(eng::Engine& e, eng::Button* on, const std::string& name, c
   return i;
 }
 
+// The countdown label: its node carries the backing first, so the disc draws
+// under the digits and shows and hides with them.
+eng::Text* CoolLabel(eng::Engine& e, eng::Button* on, const std::string& name, const char* sprite) {
+  eng::Node* n = e.CreateNode(name, on->node());
+  n->Add<eng::Image>([&](eng::Image& i) {
+    i.size = kCoolBackingSize;
+    i.sprite = {sprite};
+    i.color = kCoolBacking;
+  });
+  return n->Add<eng::Text>([](eng::Text& t) {
+    t.size = kActionSize;
+    t.fontSize = kCoolFont;
+    t.bold = true;
+  });
+}
+
 }  // namespace
 
 FighterButtons BuildFighterButtons(eng::Engine& e, eng::Node* parent, const std::string& prefix) {
@@ -44,8 +64,8 @@ FighterButtons BuildFighterButtons(eng::Engine& e, eng::Node* parent, const std:
   // Cooldown faces fill up over their buttons; the labels count down on top.
   b.ui.GrabCoolTimer = CoolFace(e, b.hook, prefix + "GrabCool", "ui/cool_hook.png");
   b.ui.FlashCoolTimer = CoolFace(e, b.flash, prefix + "FlashCool", "ui/cool_flash.png");
-  b.ui.GrabCoolText = MakeText(e, b.hook->node(), prefix + "GrabCoolText", {0, 0}, kActionSize, kCoolFont);
-  b.ui.FlashCoolText = MakeText(e, b.flash->node(), prefix + "FlashCoolText", {0, 0}, kActionSize, kCoolFont);
+  b.ui.GrabCoolText = CoolLabel(e, b.hook, prefix + "GrabCoolText", "ui/cool_hook.png");
+  b.ui.FlashCoolText = CoolLabel(e, b.flash, prefix + "FlashCoolText", "ui/cool_flash.png");
   return b;
 }
 

@@ -234,21 +234,11 @@ TEST(MatchPvaScene, TheRatePromptGoesWithTheCardOnContinue) {
 // The pause panel's home button, in both arenas: out of a running match to the
 // title with the button sound and time running again; nothing is paid or saved.
 TEST(MatchArenaScenes, PauseHomeLeavesARunningMatchForTheTitle) {
-  struct Case {
-    const char* scene;
-    std::vector<const char*> start;
-  } cases[] = {
-      {"PlayerVsComputer", {"Select"}},
-      {"PlayerVsPlayer", {"P1Select", "P2Select"}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.scene);
+  for (const match_test::RealArena& a : {match_test::kSolo, match_test::kDuel}) {
+    SCOPED_TRACE(a.scene);
     MatchEnv env;
-    RegisterGameScenes();
+    ASSERT_NO_FATAL_FAILURE(match_test::StartRealArena(env, a));
     eng::Engine& e = env.e();
-    ASSERT_TRUE(e.LoadSceneNow(c.scene));
-    env.Frames(1);
-    for (const char* b : c.start) ASSERT_TRUE(test_support::PressButton(e, 3, b)) << b;
     env.Frames(30);
     eng::Node* ctrl = e.FindWithTag("GameController");
     e.Send(ctrl, "GetScore", 2);

@@ -13,7 +13,9 @@
 #include "engine/ui/ui.h"
 #include "platform/ads.h"
 #include "profile/game_consts.h"
+#include "scenes/scenes.h"
 #include "services/services.h"
+#include "support/press.h"
 #include "support/fresh_profile.h"
 #include "support/trace_lines.h"
 
@@ -78,6 +80,21 @@ bool PauseAtTheBuzzer(MatchEnv& env, Match* c) {
   for (int n = 0; c->Playing() && n < 100000; ++n) env.Frames(1);
   env.duringEvents = nullptr;
   return pressed;
+}
+
+// The real arena scene, its match started with the ready panel's buttons.
+struct RealArena {
+  const char* scene;
+  std::vector<const char*> ready;
+};
+inline const RealArena kSolo{"PlayerVsComputer", {"Select"}};
+inline const RealArena kDuel{"PlayerVsPlayer", {"P1Select", "P2Select"}};
+
+inline void StartRealArena(MatchEnv& env, const RealArena& a) {
+  RegisterGameScenes();
+  ASSERT_TRUE(env.e().LoadSceneNow(a.scene));
+  env.Frames(1);
+  for (const char* b : a.ready) ASSERT_TRUE(test_support::PressButton(env.e(), 3, b)) << b;
 }
 
 // The `field` of every captured event of kind `ev`, in order.
