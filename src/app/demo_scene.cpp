@@ -9,9 +9,9 @@
 #include <string>
 
 #include "engine/core/engine.h"
-#include "engine/draw/render.h"
-#include "engine/draw/render_sdl.h"
 #include "engine/core/trace.h"
+#include "engine/draw/asset_dir.h"
+#include "engine/draw/render.h"
 #include "engine/ui/ui.h"
 
 namespace {

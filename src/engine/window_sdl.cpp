@@ -16,12 +16,13 @@
 
 #include "engine/audio/audio.h"
 #include "engine/core/engine.h"
-#include "engine/input/input_sdl.h"
+#include "engine/core/trace.h"
+#include "engine/draw/asset_dir.h"
 #include "engine/draw/picture_loader.h"
 #include "engine/draw/png_write.h"
 #include "engine/draw/render_sdl.h"
 #include "engine/draw/text_cache.h"
-#include "engine/core/trace.h"
+#include "engine/input/input_sdl.h"
 #include "engine/window.h"
 
 #ifdef __EMSCRIPTEN__

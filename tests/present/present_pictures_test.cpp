@@ -13,10 +13,11 @@
 #include <vector>
 
 #include "engine/core/engine.h"
+#include "engine/core/trace.h"
+#include "engine/draw/asset_dir.h"
 #include "engine/draw/picture_loader.h"
 #include "engine/draw/render.h"
 #include "engine/draw/render_sdl.h"
-#include "engine/core/trace.h"
 #include "engine/ui/ui.h"
 #include "engine/window.h"
 #include "support/png_shot.h"

@@ -13,8 +13,8 @@
 
 #include "engine/audio/audio.h"
 #include "engine/core/engine.h"
-#include "engine/draw/render_sdl.h"
 #include "engine/core/trace.h"
+#include "engine/draw/asset_dir.h"
 
 namespace eng {
 

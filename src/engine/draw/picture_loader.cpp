@@ -12,8 +12,8 @@
 #include <thread>
 
 #include "engine/core/engine.h"
+#include "engine/draw/asset_dir.h"
 #include "engine/draw/render.h"
-#include "engine/draw/render_sdl.h"
 #include "engine/ui/ui.h"
 
 namespace eng::pictures {

@@ -1,6 +1,8 @@
 #pragma once
-// eng::Renderer on an SDL_Renderer: primitives, the texture cache, and drawing a
-// whole engine frame (world drawables through the camera, then the UI canvas).
+// eng::Renderer on an SDL_Renderer: the primitives (render_sdl.cpp), a whole
+// engine frame, world drawables through the camera then the UI canvas
+// (render_frame.cpp), the still layer (still_layer.cpp) and changes-only
+// frames (changed_tiles.cpp).
 // Everything is drawn into the current render target in canvas pixel layout
 // (1080x1920, top-left origin); canvas coordinates (origin at the centre, y up)
 // are mapped there.
@@ -9,12 +11,12 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/core/math.h"
 #include "engine/draw/render.h"
 #include "engine/draw/soft_blit.h"
+#include "engine/draw/texture_cache.h"
 
 struct SDL_Renderer;
 struct SDL_Texture;
@@ -27,48 +29,9 @@ namespace eng {
 class Engine;
 class TextCache;
 
-// The asset folder: $ZORBO_ASSETS when set, else the installed folder next to
-// the binary (share/games/zorbo), else the build tree's copy, else the source
-// tree's folder.
-const std::string& AssetDir();
-std::string AssetPath(const std::string& relative);
-
 // Canvas point (origin at the centre, y up) to canvas pixel layout (top-left, y down).
 inline Vec2 CanvasToPixels(Vec2 c) { return {c.x + kCanvasWidth * 0.5f, kCanvasHeight * 0.5f - c.y}; }
 inline Vec2 PixelsToCanvas(Vec2 p) { return {p.x - kCanvasWidth * 0.5f, kCanvasHeight * 0.5f - p.y}; }
-
-// A loaded picture: an SDL texture for the renderer and, when drawing goes
-// straight into a surface, the pixels for the direct blitter.
-struct LoadedImage {
-  SDL_Texture* texture = nullptr;
-  std::unique_ptr<soft::Picture> pixels;
-  int width = 0, height = 0;
-};
-
-// Images loaded once per path; a missing or broken file is logged once and
-// remembered as missing.
-class TextureCache {
- public:
-  // direct: keep pixels for the direct blitter instead of SDL textures.
-  TextureCache(SDL_Renderer* r, bool direct) : renderer_(r), direct_(direct) {}
-  ~TextureCache();
-  TextureCache(const TextureCache&) = delete;
-  TextureCache& operator=(const TextureCache&) = delete;
-  // nullptr when the file is missing or cannot be read.
-  const LoadedImage* Get(const std::string& path);
-  // Registers a picture made in code under a path (the surface stays the caller's).
-  void Adopt(const std::string& path, SDL_Surface* s);
-  int Loads() const { return loads_; }  // files read so far (tests)
-  bool Has(const std::string& path) const { return pictures_.count(path) > 0; }
-  void Clear();
-
- private:
-  LoadedImage Make(SDL_Surface* s) const;
-  SDL_Renderer* renderer_;
-  bool direct_;
-  std::unordered_map<std::string, std::unique_ptr<LoadedImage>> pictures_;  // null: missing
-  int loads_ = 0;
-};
 
 class SdlRenderer : public Renderer {
  public:

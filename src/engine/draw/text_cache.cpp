@@ -7,8 +7,8 @@
 #include <cmath>
 #include <functional>
 
-#include "engine/draw/render_sdl.h"
 #include "engine/core/trace.h"
+#include "engine/draw/asset_dir.h"
 
 namespace eng {
 

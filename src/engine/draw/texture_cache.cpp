@@ -1,0 +1,114 @@
+#include "engine/draw/texture_cache.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+
+#include "engine/core/trace.h"
+#include "engine/draw/asset_dir.h"
+#include "engine/draw/picture_loader.h"
+
+namespace eng {
+
+TextureCache::~TextureCache() {
+  Clear();
+  pictures::Drop();
+}
+
+void TextureCache::Clear() {
+  for (auto& [path, p] : pictures_)
+    if (p && p->texture) SDL_DestroyTexture(p->texture);
+  pictures_.clear();
+}
+
+namespace {
+
+// A large picture in another format goes up in strips of rows: converting it
+// whole first would hold a second full-size copy of it for nothing.
+SDL_Texture* UploadInStrips(SDL_Renderer* r, SDL_Surface* s) {
+  constexpr int kStripRows = 64;
+  if (s->format->format == SDL_PIXELFORMAT_ARGB8888 || s->w * s->h < 512 * 512)
+    return SDL_CreateTextureFromSurface(r, s);
+  SDL_Texture* t = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, s->w, s->h);
+  if (!t) return SDL_CreateTextureFromSurface(r, s);
+  Uint32 key = 0;
+  bool keyed = SDL_GetColorKey(s, &key) == 0;
+  SDL_BlendMode blend = SDL_BLENDMODE_NONE;
+  SDL_GetSurfaceBlendMode(s, &blend);
+  for (int y = 0; y < s->h; y += kStripRows) {
+    int rows = std::min(kStripRows, s->h - y);
+    SDL_Surface* part = SDL_CreateRGBSurfaceWithFormatFrom(static_cast<Uint8*>(s->pixels) + size_t(y) * size_t(s->pitch),
+                                                           s->w, rows, s->format->BitsPerPixel, s->pitch,
+                                                           s->format->format);
+    SDL_Surface* argb = nullptr;
+    if (part) {
+      if (s->format->palette) SDL_SetSurfacePalette(part, s->format->palette);
+      if (keyed) SDL_SetColorKey(part, SDL_TRUE, key);
+      SDL_SetSurfaceBlendMode(part, blend);
+      argb = SDL_ConvertSurfaceFormat(part, SDL_PIXELFORMAT_ARGB8888, 0);
+    }
+    SDL_Rect rect{0, y, s->w, rows};
+    bool ok = argb && SDL_UpdateTexture(t, &rect, argb->pixels, argb->pitch) == 0;
+    if (argb) SDL_FreeSurface(argb);
+    if (part) SDL_FreeSurface(part);
+    if (!ok) {  // out of memory half-way: the plain way, or nothing
+      SDL_DestroyTexture(t);
+      return SDL_CreateTextureFromSurface(r, s);
+    }
+  }
+  return t;
+}
+
+}  // namespace
+
+LoadedImage TextureCache::Make(SDL_Surface* s) const {
+  LoadedImage p;
+  p.width = s->w;
+  p.height = s->h;
+  if (direct_) {
+    p.pixels = soft::Picture::FromSurface(s);
+  } else {
+    p.texture = UploadInStrips(renderer_, s);
+    if (p.texture) SDL_SetTextureBlendMode(p.texture, SDL_BLENDMODE_BLEND);
+  }
+  return p;
+}
+
+const LoadedImage* TextureCache::Get(const std::string& path) {
+  auto it = pictures_.find(path);
+  if (it != pictures_.end()) return it->second.get();
+  ++loads_;
+  std::string full = AssetPath(path);
+  std::unique_ptr<LoadedImage> entry;
+  bool prefetched = false;
+  pictures::Decoded early = pictures::Take(path, &prefetched);
+  if (early.pixels && !direct_) {  // decoded for the other kind of drawing
+    early.pixels.reset();
+    prefetched = false;
+  }
+  if (early.pixels) {
+    entry = std::make_unique<LoadedImage>();
+    entry->width = early.pixels->Width();
+    entry->height = early.pixels->Height();
+    entry->pixels = std::move(early.pixels);
+  } else if (SDL_Surface* s = prefetched ? early.surface : IMG_Load(full.c_str())) {
+    entry = std::make_unique<LoadedImage>(Make(s));
+    SDL_FreeSurface(s);
+    if (!entry->texture && !entry->pixels) {
+      LogWarning("image: cannot use " + path + " (" + SDL_GetError() + "), drawing a placeholder");
+      entry.reset();
+    }
+  } else {
+    LogWarning("image: cannot load " + path + " (" + (prefetched ? early.error : std::string(IMG_GetError())) +
+               "), drawing a placeholder");
+  }
+  return (pictures_[path] = std::move(entry)).get();
+}
+
+void TextureCache::Adopt(const std::string& path, SDL_Surface* s) {
+  auto& slot = pictures_[path];
+  if (slot && slot->texture) SDL_DestroyTexture(slot->texture);
+  slot = s ? std::make_unique<LoadedImage>(Make(s)) : nullptr;
+}
+}  // namespace eng

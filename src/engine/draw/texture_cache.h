@@ -1,0 +1,49 @@
+#pragma once
+// Pictures loaded once per path, as SDL textures or as pixels for the direct
+// blitter.
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "engine/draw/soft_blit.h"
+
+struct SDL_Renderer;
+struct SDL_Texture;
+struct SDL_Surface;
+
+namespace eng {
+
+// A loaded picture: an SDL texture for the renderer and, when drawing goes
+// straight into a surface, the pixels for the direct blitter.
+struct LoadedImage {
+  SDL_Texture* texture = nullptr;
+  std::unique_ptr<soft::Picture> pixels;
+  int width = 0, height = 0;
+};
+
+// Images loaded once per path; a missing or broken file is logged once and
+// remembered as missing.
+class TextureCache {
+ public:
+  // direct: keep pixels for the direct blitter instead of SDL textures.
+  TextureCache(SDL_Renderer* r, bool direct) : renderer_(r), direct_(direct) {}
+  ~TextureCache();
+  TextureCache(const TextureCache&) = delete;
+  TextureCache& operator=(const TextureCache&) = delete;
+  // nullptr when the file is missing or cannot be read.
+  const LoadedImage* Get(const std::string& path);
+  // Registers a picture made in code under a path (the surface stays the caller's).
+  void Adopt(const std::string& path, SDL_Surface* s);
+  int Loads() const { return loads_; }  // files read so far (tests)
+  bool Has(const std::string& path) const { return pictures_.count(path) > 0; }
+  void Clear();
+
+ private:
+  LoadedImage Make(SDL_Surface* s) const;
+  SDL_Renderer* renderer_;
+  bool direct_;
+  std::unordered_map<std::string, std::unique_ptr<LoadedImage>> pictures_;  // null: missing
+  int loads_ = 0;
+};
+
+}  // namespace eng
