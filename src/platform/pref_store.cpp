@@ -6,26 +6,22 @@
 // random per-install key in DataDir()/profile.key (mode 0600). What this run has
 // read or written is also kept in memory, so a file found unusable mid-run is
 // replaced by a fresh one holding everything the game knows.
-#include "platform/prefs.h"
+#include "platform/pref_store.h"
 
-#include <SDL.h>
 #include <fcntl.h>
 #include <sodium.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
-#include <cstring>
-#include <ctime>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <vector>
 
 #include "engine/core/trace.h"
-#include "platform/pref_store.h"
+#include "platform/pref_files.h"
+#include "platform/prefs.h"
 #include "platform/web_saves.h"
 
 namespace fs = std::filesystem;
@@ -38,35 +34,10 @@ constexpr const char* kGuardedSchema =
     "value TEXT NOT NULL, mac BLOB NOT NULL)";
 constexpr const char* kPlainSchema =
     "CREATE TABLE IF NOT EXISTS plain(key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL)";
-
-// Never destroyed: the profile may still save while statics are torn down.
-std::string& DirRef() {
-  static auto* dir = new std::string();
-  return *dir;
-}
-
 std::unique_ptr<PrefStore>& StoreRef() {
   static auto* store = new std::unique_ptr<PrefStore>();
   return *store;
 }
-
-struct Listeners {
-  std::map<int, GuardedPrefs::AlterationListener> map;
-  int nextId = 1;
-};
-Listeners& L() {
-  static auto* l = new Listeners();
-  return *l;
-}
-
-void ReportAltered(const std::string& key) {
-  eng::LogWarning("saved value failed its check: " + key);
-  std::vector<GuardedPrefs::AlterationListener> now;
-  for (auto& [id, l] : L().map)
-    if (l) now.push_back(l);
-  for (auto& l : now) l(key);
-}
-
 // A prepared statement that finalizes itself.
 class Stmt {
  public:
@@ -135,118 +106,13 @@ std::function<bool()>& CommitHook() {
   return *hook;
 }
 
-std::string UtcStamp() {
-  std::time_t now = std::time(nullptr);
-  std::tm tm{};
-  gmtime_r(&now, &tm);
-  char buf[32];
-  std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &tm);
-  return buf;
-}
+}  // namespace
 
-void SyncDir(const std::string& dir) {
-  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd >= 0) {
-    ::fsync(fd);
-    ::close(fd);
-  }
-}
-
-// Moves from -> to without ever replacing `to`.
-bool MoveNoReplace(const std::string& from, const std::string& to) {
-  if (::link(from.c_str(), to.c_str()) == 0) {
-    ::unlink(from.c_str());
-    return true;
-  }
-  if (errno == EEXIST) return false;
-  // File systems without hard links: check, then rename.
-  std::error_code ec;
-  if (fs::exists(to, ec)) return false;
-  fs::rename(from, to, ec);
-  return !ec;
-}
-
-bool ParseInt(const std::string& s, int* out) {
+bool ParseSavedInt(const std::string& s, int* out) {
   const char* b = s.data();
   const char* e = b + s.size();
   auto [p, ec] = std::from_chars(b, e, *out);
   return ec == std::errc() && p == e && !s.empty();
-}
-
-// Creates the folder and its missing parents, each private to the user (0700).
-bool MakePrivateDirs(const std::string& dir, std::string* why) {
-  fs::path so_far;
-  for (const fs::path& part : fs::path(dir)) {
-    so_far /= part;
-    if (part.empty() || part == "/") continue;
-    if (::mkdir(so_far.c_str(), 0700) != 0 && errno != EEXIST) {
-      *why = so_far.string() + ": " + std::strerror(errno);
-      return false;
-    }
-  }
-  struct stat st{};
-  if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-    *why = dir + " is not a folder";
-    return false;
-  }
-  return true;
-}
-
-std::string DirOf(const std::string& path) {
-  fs::path p(path);
-  return p.has_parent_path() ? p.parent_path().string() : std::string(".");
-}
-
-}  // namespace
-
-// ---- data folder
-
-void SetDataDir(const std::string& dir) {
-  PrefStore::Close();
-  std::string why;
-  if (!MakePrivateDirs(dir, &why)) eng::LogWarning("cannot create the data folder " + why);
-  DirRef() = dir;
-}
-
-const std::string& DataDir() {
-  std::string& dir = DirRef();
-  if (dir.empty()) {
-    if (char* p = SDL_GetPrefPath("zorbo", "zorbo")) {
-      dir = p;
-      SDL_free(p);
-      while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
-    } else {
-      dir = "zorbo-data";
-      eng::LogWarning(std::string("no per-user data folder (") + SDL_GetError() +
-                      "); using ./zorbo-data");
-    }
-    std::string why;
-    MakePrivateDirs(dir, &why);
-  }
-  return dir;
-}
-
-std::string MoveAside(const std::string& path) {
-  std::string base = path + ".damaged-" + UtcStamp();
-  std::string target = base;
-  bool moved = false;
-  for (int n = 2; n < 1000; ++n) {
-    if (MoveNoReplace(path, target)) {
-      moved = true;
-      break;
-    }
-    std::error_code ec;
-    if (!fs::exists(target, ec)) break;  // could not move for another reason
-    target = base + "-" + std::to_string(n);
-  }
-  if (!moved) return "";
-  // A journal belongs to its database: keep the pair together.
-  for (const char* side : {"-journal", "-wal", "-shm"}) {
-    std::error_code ec;
-    if (fs::exists(path + side, ec)) MoveNoReplace(path + side, target + side);
-  }
-  SyncDir(DirOf(path));
-  return target;
 }
 
 // ---- the store
@@ -284,137 +150,6 @@ bool PrefStore::Exec(const char* sql, std::string* why) {
   }
   return true;
 }
-
-namespace {
-enum class KeyFile { Ok, Missing, Damaged, Unreadable };
-
-// Reads the 32-byte key. A link, a folder, a FIFO or any other non-regular
-// file, or a file of another size, is damaged; nothing here can block.
-KeyFile ReadKeyFile(const std::string& path, unsigned char* key, size_t size, std::string* why) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) {
-    if (errno == ENOENT) return KeyFile::Missing;
-    *why = std::strerror(errno);
-    if (errno == ELOOP) *why = "it is a link";
-    return errno == ELOOP || errno == ENXIO || errno == ENODEV || errno == EOPNOTSUPP
-               ? KeyFile::Damaged
-               : KeyFile::Unreadable;
-  }
-  struct stat st{};
-  KeyFile result = KeyFile::Damaged;
-  if (::fstat(fd, &st) != 0) {
-    *why = std::strerror(errno);
-    result = KeyFile::Unreadable;
-  } else if (!S_ISREG(st.st_mode)) {
-    *why = "it is not a regular file";
-  } else if (st.st_size != off_t(size)) {
-    *why = std::to_string(st.st_size) + " bytes instead of " + std::to_string(size);
-  } else {
-    size_t got = 0;
-    while (got < size) {
-      ssize_t n = ::read(fd, key + got, size - got);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      got += size_t(n);
-    }
-    if (got == size) {
-      result = KeyFile::Ok;
-    } else {
-      *why = "it could not be read whole";
-      sodium_memzero(key, size);
-    }
-  }
-  ::close(fd);
-  return result;
-}
-
-// A profile file worth keeping: anything but an absent or empty file.
-bool HasSavedProfile(const std::string& path) {
-  struct stat st{};
-  return ::lstat(path.c_str(), &st) == 0 && !(S_ISREG(st.st_mode) && st.st_size == 0);
-}
-}  // namespace
-
-bool PrefStore::LoadOrCreateKey(const std::string& dir) {
-  const std::string path = KeyPath(dir);
-  std::string why;
-  KeyFile state = ReadKeyFile(path, key_.data(), key_.size(), &why);
-  if (state == KeyFile::Ok) return true;
-  if (state == KeyFile::Unreadable) {
-    eng::LogWarning("cannot read the profile key file " + path + ": " + why);
-    return false;
-  }
-  const std::string lost =
-      state == KeyFile::Missing ? "is missing" : "is damaged (" + why + ")";
-  // Without its key no saved value can be checked. That is damage, not an edit
-  // by the player: the profile is kept aside whole, never wiped.
-  std::string movedDb;
-  if (HasSavedProfile(path_)) {
-    movedDb = MoveAside(path_);
-    if (movedDb.empty()) {
-      eng::LogWarning("the profile key file " + lost + " and the saved profile " + path_ +
-                      " cannot be moved aside; saved values will not be kept");
-      return false;
-    }
-  }
-  std::string movedKey;
-  if (state == KeyFile::Damaged) {
-    movedKey = MoveAside(path);
-    if (movedKey.empty()) {
-      eng::LogWarning("the profile key file " + path + " " + lost +
-                      " and cannot be moved aside; saved values will not be kept");
-      return false;
-    }
-  }
-  if (!movedDb.empty())
-    eng::Log("the profile key file " + lost +
-             ", so the saved profile cannot be checked; moved it aside as " + movedDb +
-             (movedKey.empty() ? "" : " and the old key as " + movedKey) +
-             " and started on a fresh profile");
-  else if (!movedKey.empty())
-    eng::Log("the profile key file " + lost + "; moved it aside as " + movedKey +
-             " and made a new key");
-  return MakeKey(dir);
-}
-
-bool PrefStore::MakeKey(const std::string& dir) {
-  // Written to a side file, flushed, then renamed into place, so a crash never
-  // leaves a half-written key. The side file is always new and never a link.
-  const std::string path = KeyPath(dir);
-  const std::string tmp = path + ".tmp";
-  randombytes_buf(key_.data(), key_.size());
-  int fd = -1;
-  for (int attempt = 0; attempt < 2 && fd < 0; ++attempt) {
-    fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0 && errno == EEXIST) ::unlink(tmp.c_str());  // left by a crash, or planted
-    else if (fd < 0) break;
-  }
-  if (fd < 0) {
-    eng::LogWarning("cannot create the profile key file " + path + ": " + std::strerror(errno));
-    return false;
-  }
-  size_t done = 0;
-  bool ok = true;
-  while (done < key_.size()) {
-    ssize_t n = ::write(fd, key_.data() + done, key_.size() - done);
-    if (n <= 0) {
-      if (n < 0 && errno == EINTR) continue;
-      ok = false;
-      break;
-    }
-    done += size_t(n);
-  }
-  ok = ok && ::fsync(fd) == 0;
-  ::close(fd);
-  if (!ok || ::rename(tmp.c_str(), path.c_str()) != 0) {
-    eng::LogWarning("cannot write the profile key file " + path + ": " + std::strerror(errno));
-    ::unlink(tmp.c_str());
-    return false;
-  }
-  SyncDir(dir);
-  return true;
-}
-
 PrefStore::OpenResult PrefStore::OpenFile(const std::string& path, std::string* why) {
   // A new file is made private first (SQLite would make it 0644); an empty file
   // is a valid empty database. A link in its place is not followed.
@@ -749,7 +484,7 @@ eng::TraceFields PrefFields(const std::string& key, bool present, const std::str
                             const std::string& value) {
   eng::TraceValue v = std::monostate{};
   int n;
-  if (present && type == "int" && ParseInt(value, &n))
+  if (present && type == "int" && ParseSavedInt(value, &n))
     v = int64_t(n);
   else if (present)
     v = value;
@@ -776,92 +511,4 @@ void PrefStore::TraceKeptInMemory(const std::vector<Slot>& slots, const std::str
 }
 
 void PrefStore::SetCommitHookForTest(std::function<bool()> hook) { CommitHook() = std::move(hook); }
-
-// ---- guarded store
-
-namespace {
-// The row of a guarded key when its check holds and its type is `type`.
-std::optional<std::string> GuardedValue(const std::string& key, const char* type) {
-  auto row = PrefStore::Get().ReadGuarded(key);  // statement finished before listeners run
-  if (!row) return std::nullopt;
-  if (!row->macOk) {
-    ReportAltered(key);
-    return std::nullopt;
-  }
-  if (row->type != type) return std::nullopt;
-  return row->value;
-}
-}  // namespace
-
-int GuardedPrefs::GetInt(const std::string& key, int defaultValue) {
-  auto v = GuardedValue(key, "int");
-  int out;
-  return v && ParseInt(*v, &out) ? out : defaultValue;
-}
-
-std::string GuardedPrefs::GetString(const std::string& key, const std::string& defaultValue) {
-  auto v = GuardedValue(key, "text");
-  return v ? *v : defaultValue;
-}
-
-void GuardedPrefs::SetInt(const std::string& key, int value) {
-  PrefStore::Get().Put(PrefStore::Table::Guarded, key, "int", std::to_string(value));
-}
-
-void GuardedPrefs::SetString(const std::string& key, const std::string& value) {
-  PrefStore::Get().Put(PrefStore::Table::Guarded, key, "text", value);
-}
-
-bool GuardedPrefs::HasKey(const std::string& key) {
-  auto row = PrefStore::Get().ReadGuarded(key);
-  if (!row) return false;
-  if (!row->macOk) {
-    ReportAltered(key);
-    return false;
-  }
-  return true;
-}
-
-void GuardedPrefs::DeleteKey(const std::string& key) {
-  PrefStore::Get().Delete(PrefStore::Table::Guarded, key);
-}
-
-int GuardedPrefs::AddAlterationListener(AlterationListener l) {
-  int id = L().nextId++;
-  L().map[id] = std::move(l);
-  return id;
-}
-
-void GuardedPrefs::RemoveAlterationListener(int id) { L().map.erase(id); }
-
-void GuardedPrefs::Reset() { PrefStore::Close(); }
-
-PrefsBatch::PrefsBatch() { PrefStore::Get().BeginBatch(); }
-PrefsBatch::~PrefsBatch() { PrefStore::Get().EndBatch(); }
-
-// ---- plain store
-
-std::string PlainPrefs::GetString(const std::string& key, const std::string& defaultValue) {
-  auto v = PrefStore::Get().ReadPlain(key);
-  return v ? *v : defaultValue;
-}
-
-void PlainPrefs::SetString(const std::string& key, const std::string& value) {
-  PrefStore::Get().Put(PrefStore::Table::Plain, key, "text", value);
-}
-
-int PlainPrefs::GetInt(const std::string& key, int defaultValue) {
-  auto v = PrefStore::Get().ReadPlain(key);
-  int out;
-  return v && ParseInt(*v, &out) ? out : defaultValue;
-}
-
-void PlainPrefs::SetInt(const std::string& key, int value) {
-  PrefStore::Get().Put(PrefStore::Table::Plain, key, "int", std::to_string(value));
-}
-
-bool PlainPrefs::HasKey(const std::string& key) { return PrefStore::Get().ReadPlain(key).has_value(); }
-
-void PlainPrefs::Reset() { PrefStore::Close(); }
-
 }  // namespace plat

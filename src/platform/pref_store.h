@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/pref_files.h"
+
 namespace plat {
 
 class PrefStore {
@@ -102,9 +104,7 @@ class PrefStore {
   int batch_ = 0;
 };
 
-// Moves a damaged file (and its SQLite side files) to
-// <path>.damaged-YYYYMMDD-HHMMSS (UTC), never replacing an existing file.
-// Returns the new path, or "" when it could not be moved.
-std::string MoveAside(const std::string& path);
+// An int as the store keeps it: decimal text, nothing else around it.
+bool ParseSavedInt(const std::string& s, int* out);
 
 }  // namespace plat
