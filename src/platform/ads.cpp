@@ -152,6 +152,7 @@ void ShowCard(Kind k, std::shared_ptr<InterstitialAd::State> object) {
   eng::Node* root = e->CreateNode("AdCard");
   root->Add<eng::Panel>([](eng::Panel& p) {
     p.size = {float(eng::kCanvasWidth), float(eng::kCanvasHeight)};
+    p.stretch = true;  // the whole screen, whatever its shape
     p.color = eng::Color::FromBytes(12, 14, 22, 246);
     p.order = kCardOrder;
     p.blocksPointers = true;  // nothing under the card can be touched
@@ -170,6 +171,7 @@ void ShowCard(Kind k, std::shared_ptr<InterstitialAd::State> object) {
   title->SetLocalPosition({0, 830, 0});
   title->Add<eng::Text>([](eng::Text& t) {
     t.size = {900, 140};
+    t.anchor = {0, 1};
     t.fontSize = 110;
     t.bold = true;
     t.order = 1;
@@ -178,6 +180,7 @@ void ShowCard(Kind k, std::shared_ptr<InterstitialAd::State> object) {
   text->SetLocalPosition({0, -790, 0});
   text->Add<eng::Text>([](eng::Text& t) {
     t.size = {900, 100};
+    t.anchor = {0, -1};
     t.fontSize = 56;
     t.order = 1;
   })->SetText(k == Kind::Interstitial ? "Thanks for playing Zorbo!" : "Watch to the end for a reward");
@@ -192,6 +195,8 @@ void ShowCard(Kind k, std::shared_ptr<InterstitialAd::State> object) {
   button->SetLocalPosition({410, 840, 0});
   card.skip = button->Add<eng::Button>([k](eng::Button& b) {
     b.order = 2;
+    b.anchor = {1, 1};  // the screen's corner, inside its safe area
+    b.touchArea = {150, 150};
     if (k == Kind::Interstitial) {
       b.size = {150, 150};
       b.sprite = {"ui/btn_close.png"};
@@ -210,6 +215,7 @@ void ShowCard(Kind k, std::shared_ptr<InterstitialAd::State> object) {
     count->SetLocalPosition({0, -890, 0});
     card.countdownText = count->Add<eng::Text>([](eng::Text& t) {
       t.size = {900, 110};
+      t.anchor = {0, -1};
       t.fontSize = 72;
       t.bold = true;
       t.order = 1;

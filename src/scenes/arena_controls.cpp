@@ -21,11 +21,12 @@ const eng::Color kCoolBacking{0.25f, 0.25f, 0.25f, 0.9f};
 const eng::Vec2 kScorePos{-420, -330}, kClockPos{420, -330};
 constexpr int kScoreFont = 96, kClockFont = 72;
 const eng::Vec2 kScoreCaptionPos{-420, -255}, kClockCaptionPos{420, -255};
-constexpr int kCaptionFont = 30;
+constexpr int kCaptionFont = 36;
 const eng::Vec2 kLastSecondsPos{0, -260};
 constexpr int kLastSecondsFont = 240;
 
-const eng::Vec2 kPausePos{-470, 0}, kPauseSize{110, 110};
+// The picture is small, its touch area takes a thumb.
+const eng::Vec2 kPausePos{-458, 0}, kPauseSize{120, 120}, kPauseTouch{156, 156};
 const eng::Vec2 kResumePos{0, 0}, kResumeSize{260, 260};
 const eng::Vec2 kPauseHomePos{0, -420}, kPauseHomeSize{180, 180};
 const eng::Vec2 kCardButtonSize{180, 180};
@@ -57,10 +58,12 @@ eng::Text* CoolLabel(eng::Engine& e, eng::Button* on, const std::string& name, c
 
 FighterButtons BuildFighterButtons(eng::Engine& e, eng::Node* parent, const std::string& prefix) {
   FighterButtons b;
-  b.left = MakeButton(e, parent, prefix + "Left", kLeftPos, kMoveSize, "ui/btn_left.png", {});
-  b.right = MakeButton(e, parent, prefix + "Right", kRightPos, kMoveSize, "ui/btn_right.png", {});
-  b.flash = MakeButton(e, parent, prefix + "Flash", kFlashPos, kActionSize, "ui/btn_flash.png", {});
-  b.hook = MakeButton(e, parent, prefix + "Grab", kHookPos, kActionSize, "ui/btn_hook.png", {});
+  // Walking under the left thumb, hook and flash under the right, at the
+  // screen's bottom corners.
+  b.left = Anchor(MakeButton(e, parent, prefix + "Left", kLeftPos, kMoveSize, "ui/btn_left.png", {}), kBottomLeft);
+  b.right = Anchor(MakeButton(e, parent, prefix + "Right", kRightPos, kMoveSize, "ui/btn_right.png", {}), kBottomLeft);
+  b.flash = Anchor(MakeButton(e, parent, prefix + "Flash", kFlashPos, kActionSize, "ui/btn_flash.png", {}), kBottomRight);
+  b.hook = Anchor(MakeButton(e, parent, prefix + "Grab", kHookPos, kActionSize, "ui/btn_hook.png", {}), kBottomRight);
   // Cooldown faces fill up over their buttons; the labels count down on top.
   b.ui.GrabCoolTimer = CoolFace(e, b.hook, prefix + "GrabCool", "ui/cool_hook.png");
   b.ui.FlashCoolTimer = CoolFace(e, b.flash, prefix + "FlashCool", "ui/cool_flash.png");
@@ -81,13 +84,16 @@ void WireFighterButtons(const FighterButtons& b, PlayerController* pc) {
 MatchHud BuildMatchHud(eng::Engine& e, eng::Node* parent, const HudNames& names, eng::Color scoreColour,
                        float lastSecondsAlpha, std::vector<LocalizedTexts::Caption>& captions) {
   MatchHud h;
-  h.score = MakeText(e, parent, names.score, kScorePos, {220, 120}, kScoreFont, scoreColour);
-  captions.push_back({MakeText(e, parent, names.captionPrefix + "ScoreCaption", kScoreCaptionPos, {220, 40},
-                               kCaptionFont, kCaption),
+  // The score keeps to the screen's left side, the clock to its right.
+  h.score = Anchor(MakeText(e, parent, names.score, kScorePos, {220, 120}, kScoreFont, scoreColour), kLeft);
+  captions.push_back({Anchor(MakeText(e, parent, names.captionPrefix + "ScoreCaption", kScoreCaptionPos,
+                                      {220, 44}, kCaptionFont, kCaption),
+                             kLeft),
                       "점수", "SCORE"});
-  h.clock = MakeText(e, parent, names.clock, kClockPos, {220, 100}, kClockFont);
-  captions.push_back({MakeText(e, parent, names.captionPrefix + "ClockCaption", kClockCaptionPos, {220, 40},
-                               kCaptionFont, kCaption),
+  h.clock = Anchor(MakeText(e, parent, names.clock, kClockPos, {220, 100}, kClockFont), kRight);
+  captions.push_back({Anchor(MakeText(e, parent, names.captionPrefix + "ClockCaption", kClockCaptionPos,
+                                      {220, 44}, kCaptionFont, kCaption),
+                             kRight),
                       "시간", "TIME"});
   h.lastSeconds = MakeText(e, parent, names.lastSeconds, kLastSecondsPos, {800, 280}, kLastSecondsFont,
                            {1, 1, 1, lastSecondsAlpha});
@@ -95,12 +101,14 @@ MatchHud BuildMatchHud(eng::Engine& e, eng::Node* parent, const HudNames& names,
 }
 
 void BuildPauseButton(eng::Engine& e, eng::Node* parent, std::function<void()> onPause) {
-  MakeButton(e, parent, "Pause", kPausePos, kPauseSize, "ui/btn_pause.png", std::move(onPause));
+  eng::Button* b = MakeButton(e, parent, "Pause", kPausePos, kPauseSize, "ui/btn_pause.png", std::move(onPause));
+  b->touchArea = kPauseTouch;
+  b->anchor = kLeft;
 }
 
 eng::Panel* BuildPausePanel(eng::Engine& e, eng::Node* canvas, std::function<void()> onResume,
                             std::function<void()> onHome) {
-  eng::Panel* pauseUi = MakePanel(e, canvas, "PauseUI", {0, 0}, CanvasSize(), kDim);
+  eng::Panel* pauseUi = MakeScreenPanel(e, canvas, "PauseUI", kDim);
   pauseUi->blocksPointers = true;
   MakeButton(e, pauseUi->node(), "Resume", kResumePos, kResumeSize, "ui/btn_continue.png", std::move(onResume));
   MakeButton(e, pauseUi->node(), "PauseHome", kPauseHomePos, kPauseHomeSize, "ui/btn_home.png", std::move(onHome));

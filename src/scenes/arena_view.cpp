@@ -63,6 +63,12 @@ eng::Panel* MakePanel(eng::Engine& e, eng::Node* parent, const std::string& name
   });
 }
 
+eng::Panel* MakeScreenPanel(eng::Engine& e, eng::Node* parent, const std::string& name, eng::Color color) {
+  eng::Panel* p = MakePanel(e, parent, name, {0, 0}, {float(eng::kCanvasWidth), float(eng::kCanvasHeight)}, color);
+  p->stretch = true;
+  return p;
+}
+
 eng::Image* MakeImage(eng::Engine& e, eng::Node* parent, const std::string& name, eng::Vec2 pos,
                       eng::Vec2 size, const std::string& sprite, eng::Color tint) {
   eng::Node* n = e.CreateNode(name, parent);

@@ -31,6 +31,17 @@ eng::Node* BuildArenaView(eng::Engine& e, const ArenaLook& look = {});
 
 eng::Panel* MakePanel(eng::Engine& e, eng::Node* parent, const std::string& name, eng::Vec2 pos,
                       eng::Vec2 size, eng::Color color = {0, 0, 0, 0}, const std::string& sprite = "");
+// A panel over the whole screen, whatever its shape (groups, dimming, blockers).
+eng::Panel* MakeScreenPanel(eng::Engine& e, eng::Node* parent, const std::string& name,
+                            eng::Color color = {0, 0, 0, 0});
+// Keeps a widget to the screen's edges (see eng::Widget::anchor); returns it.
+template <class W>
+W* Anchor(W* w, eng::Vec2 anchor) {
+  w->anchor = anchor;
+  return w;
+}
+inline const eng::Vec2 kTop{0, 1}, kBottom{0, -1}, kLeft{-1, 0}, kRight{1, 0};
+inline const eng::Vec2 kBottomLeft{-1, -1}, kBottomRight{1, -1};
 eng::Image* MakeImage(eng::Engine& e, eng::Node* parent, const std::string& name, eng::Vec2 pos,
                       eng::Vec2 size, const std::string& sprite, eng::Color tint = {});
 eng::Text* MakeText(eng::Engine& e, eng::Node* parent, const std::string& name, eng::Vec2 pos,

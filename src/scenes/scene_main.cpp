@@ -33,11 +33,8 @@ void BuildMain(eng::Engine& e) {
 
   arena::BuildArenaView(e);
 
-  eng::Node* canvas =
-      arena::MakePanel(e, nullptr, "Canvas", {0, 0}, {float(eng::kCanvasWidth), float(eng::kCanvasHeight)})
-          ->node();
-  arena::MakePanel(e, canvas, "Shade", {0, 0}, {float(eng::kCanvasWidth), float(eng::kCanvasHeight)},
-                   kShade);
+  eng::Node* canvas = arena::MakeScreenPanel(e, nullptr, "Canvas")->node();
+  arena::MakeScreenPanel(e, canvas, "Shade", kShade);
 
   // The buttons reach the title component through its node: it is added last,
   // once every widget it is wired to exists.
@@ -48,7 +45,10 @@ void BuildMain(eng::Engine& e) {
     };
   };
 
-  eng::Image* title = arena::MakeImage(e, canvas, "Title", kTitlePos, kTitleSize, "ui/title_en.png");
+  // The title keeps to the screen's top, the small buttons to its bottom;
+  // the best score and the ways onward stay over the floor's middle.
+  eng::Image* title =
+      arena::Anchor(arena::MakeImage(e, canvas, "Title", kTitlePos, kTitleSize, "ui/title_en.png"), arena::kTop);
   eng::Text* bestCaption =
       arena::MakeText(e, canvas, "BestCaption", kBestCaptionPos, {600, 60}, kBestCaptionFont, kCaptionColor);
   eng::Text* best = arena::MakeText(e, canvas, "HighScore", kBestPos, {600, 110}, kBestFont);
@@ -68,20 +68,20 @@ void BuildMain(eng::Engine& e) {
   eng::Text* pvcLabel = modeLabel("PvcLabel", kPvcPos);
   eng::Text* shopLabel = modeLabel("ShopLabel", kShopPos);
 
-  eng::Button* bgm = arena::MakeButton(e, canvas, "BgmSwitch", {kSmallX[0], kSmallRowY}, kSmallSize,
-                                       "ui/btn_bgm.png", call([](TitleGui& g) { g.BgmOnOff(); }));
-  eng::Button* sfx = arena::MakeButton(e, canvas, "SfxSwitch", {kSmallX[1], kSmallRowY}, kSmallSize,
-                                       "ui/btn_sfx.png", call([](TitleGui& g) { g.SfxOnOff(); }));
-  arena::MakeButton(e, canvas, "Korean", {kSmallX[2], kSmallRowY}, kSmallSize, "ui/btn_korean.png",
-                    call([](TitleGui& g) {
-                      g.PlayBtnSound();
-                      g.SetLanguage("Korean");
-                    }));
-  arena::MakeButton(e, canvas, "English", {kSmallX[3], kSmallRowY}, kSmallSize, "ui/btn_english.png",
-                    call([](TitleGui& g) {
-                      g.PlayBtnSound();
-                      g.SetLanguage("English");
-                    }));
+  auto smallButton = [&](const char* name, int i, const char* sprite, std::function<void()> fn) {
+    return arena::Anchor(arena::MakeButton(e, canvas, name, {kSmallX[i], kSmallRowY}, kSmallSize, sprite, std::move(fn)),
+                         arena::kBottom);
+  };
+  eng::Button* bgm = smallButton("BgmSwitch", 0, "ui/btn_bgm.png", call([](TitleGui& g) { g.BgmOnOff(); }));
+  eng::Button* sfx = smallButton("SfxSwitch", 1, "ui/btn_sfx.png", call([](TitleGui& g) { g.SfxOnOff(); }));
+  smallButton("Korean", 2, "ui/btn_korean.png", call([](TitleGui& g) {
+                g.PlayBtnSound();
+                g.SetLanguage("Korean");
+              }));
+  smallButton("English", 3, "ui/btn_english.png", call([](TitleGui& g) {
+                g.PlayBtnSound();
+                g.SetLanguage("English");
+              }));
   // The off marks sit on their switches and start in the profile's state, so
   // they stay right when the player comes back from another scene.
   eng::Image* bgmOff = arena::MakeImage(e, bgm->node(), "BgmOff", {0, 0}, kSmallSize, "ui/off_mark.png");

@@ -45,6 +45,7 @@ constexpr float kCardDropSeconds = 0.45f;
 const eng::Vec2 kRatePos{0, 250}, kRateSize{900, 640};
 // The window's question ends 120 px below its centre; the buttons sit under it.
 const eng::Vec2 kRateYesPos{-190, -200}, kRateNoPos{190, -200}, kRateButtonSize{320, 128};
+const eng::Vec2 kRateButtonTouch{320, 150};
 
 const eng::Color kBlue = eng::Color::FromBytes(90, 170, 255);
 const eng::Color kGoldColour = eng::Color::FromBytes(255, 214, 102);
@@ -66,7 +67,8 @@ class ResultCardDrop : public eng::Component {
       float t = std::min(1.0f, float(anim->StateTime()) / kCardDropSeconds);
       k = 1 - (1 - t) * (1 - t) * (1 - t);  // eases out
     }
-    card->SetLocalPosition({0, float(eng::kCanvasHeight) * (1 - k), 0});
+    // From above the screen's top, whatever its height.
+    card->SetLocalPosition({0, float(engine().ui().screen().height) * (1 - k), 0});
   }
 };
 
@@ -82,6 +84,7 @@ eng::Image* PictureButton(eng::Engine& e, eng::Node* parent, const std::string& 
                           eng::Vec2 size, std::function<void()> onClick) {
   eng::Button* b = arena::MakeButton(e, parent, name, pos, size, "", std::move(onClick));
   b->color = {0, 0, 0, 0};
+  b->touchArea = kRateButtonTouch;
   return arena::MakeImage(e, b->node(), name + "Image", {0, 0}, size, "");
 }
 
@@ -94,15 +97,15 @@ void BuildPva(eng::Engine& e) {
   ctrlNode->SetTag("GameController");
   std::vector<arena::LocalizedTexts::Caption> captions;
 
-  eng::Panel* canvas = arena::MakePanel(e, nullptr, "Canvas", {0, 0}, arena::CanvasSize());
-  eng::Panel* gameUi = arena::MakePanel(e, canvas->node(), "GameUI", {0, 0}, arena::CanvasSize());
+  eng::Panel* canvas = arena::MakeScreenPanel(e, nullptr, "Canvas");
+  eng::Panel* gameUi = arena::MakeScreenPanel(e, canvas->node(), "GameUI");
   arena::FighterButtons buttons = arena::BuildFighterButtons(e, gameUi->node(), "");
   arena::MatchHud hud = arena::BuildMatchHud(e, gameUi->node(), {"PlayerScoreText", "TimerText", "TimerText_10sec", "Player"},
                                              kBlue, 0.5f, captions);
   arena::BuildPauseButton(e, gameUi->node(), Call(ctrlNode, [](PVAGameController& c) { c.OnPause(); }));
 
   // Ready panel: the preview of the player's skin between the skin buttons.
-  eng::Panel* readyUi = arena::MakePanel(e, canvas->node(), "ReadyUI", {0, 0}, arena::CanvasSize(), arena::kDim);
+  eng::Panel* readyUi = arena::MakeScreenPanel(e, canvas->node(), "ReadyUI", arena::kDim);
   captions.push_back({arena::MakeText(e, readyUi->node(), "ReadyCaption", kReadyCaptionPos, {1000, 100},
                                       kReadyCaptionFont, kGoldColour),
                       "로봇을 고르세요", "CHOOSE YOUR ROBOT"});
@@ -120,7 +123,7 @@ void BuildPva(eng::Engine& e) {
                              Call(ctrlNode, [](PVAGameController& c) { c.LeaveMatch(); }));
 
   // Result card.
-  eng::Panel* resultUi = arena::MakePanel(e, canvas->node(), "ResultUI", {0, 0}, arena::CanvasSize(), arena::kDim);
+  eng::Panel* resultUi = arena::MakeScreenPanel(e, canvas->node(), "ResultUI", arena::kDim);
   resultUi->blocksPointers = true;
   eng::Animator* cardAnim = resultUi->node()->Add<eng::Animator>([](eng::Animator& a) { a.useUnscaledTime = true; });
   eng::Image* card = arena::MakeImage(e, resultUi->node(), "ResultScreen", {0, 0}, kCardSize, "ui/result_card_pvc.png");

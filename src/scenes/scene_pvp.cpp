@@ -49,7 +49,6 @@ const eng::Vec2 kRestartPos{-160, -730}, kHomePos{160, -730};
 const eng::Color kRed = eng::Color::FromBytes(255, 92, 92);
 const eng::Color kBlue = eng::Color::FromBytes(90, 170, 255);
 using arena::kDim;
-const eng::Vec2 kCanvas = arena::CanvasSize();
 
 // One player's on-screen pieces.
 struct Seat {
@@ -100,7 +99,7 @@ std::function<void()> Call(eng::Node* ctrlNode, Action fn) {
 
 // A full-screen panel for one player, turned to face them.
 eng::Panel* SidePanel(eng::Engine& e, eng::Node* parent, const std::string& name, int number) {
-  eng::Panel* p = arena::MakePanel(e, parent, name, {0, 0}, kCanvas);
+  eng::Panel* p = arena::MakeScreenPanel(e, parent, name);
   if (number == 1) p->node()->SetLocalRotation(180);
   return p;
 }
@@ -151,8 +150,8 @@ void BuildPvp(eng::Engine& e) {
   eng::Node* ctrlNode = e.CreateNode("GameController");
   ctrlNode->SetTag("GameController");
 
-  eng::Panel* canvas = arena::MakePanel(e, nullptr, "Canvas", {0, 0}, kCanvas);
-  eng::Panel* gameUi = arena::MakePanel(e, canvas->node(), "GameUI", {0, 0}, kCanvas);
+  eng::Panel* canvas = arena::MakeScreenPanel(e, nullptr, "Canvas");
+  eng::Panel* gameUi = arena::MakeScreenPanel(e, canvas->node(), "GameUI");
   Seat p1, p2;
   p1.number = 1;
   p1.prefix = "P1";
@@ -164,7 +163,7 @@ void BuildPvp(eng::Engine& e) {
   BuildGameSide(e, gameUi->node(), p2);
   arena::BuildPauseButton(e, gameUi->node(), Call(ctrlNode, [](PVPGameController& c) { c.OnPause(); }));
 
-  eng::Panel* readyUi = arena::MakePanel(e, canvas->node(), "ReadyUI", {0, 0}, kCanvas, kDim);
+  eng::Panel* readyUi = arena::MakeScreenPanel(e, canvas->node(), "ReadyUI", kDim);
   BuildReadySide(e, readyUi->node(), p1, ctrlNode);
   BuildReadySide(e, readyUi->node(), p2, ctrlNode);
 
@@ -172,7 +171,7 @@ void BuildPvp(eng::Engine& e) {
       arena::BuildPausePanel(e, canvas->node(), Call(ctrlNode, [](PVPGameController& c) { c.OnResume(); }),
                              Call(ctrlNode, [](PVPGameController& c) { c.LeaveMatch(); }));
 
-  eng::Panel* resultUi = arena::MakePanel(e, canvas->node(), "ResultUI", {0, 0}, kCanvas, kDim);
+  eng::Panel* resultUi = arena::MakeScreenPanel(e, canvas->node(), "ResultUI", kDim);
   resultUi->blocksPointers = true;
   eng::Image* card = arena::MakeImage(e, resultUi->node(), "ResultScreen", {0, 0}, kCardSize,
                                       "ui/result_card_pvp.png");

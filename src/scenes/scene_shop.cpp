@@ -17,7 +17,6 @@
 namespace {
 
 // ---- scene values (canvas pixels, origin at the centre, +y up)
-const eng::Vec2 kCanvas{float(eng::kCanvasWidth), float(eng::kCanvasHeight)};
 const eng::Color kShade{0.02f, 0.03f, 0.08f, 0.72f};
 const eng::Color kGold = eng::Color::FromBytes(255, 214, 102);
 const eng::Color kSoft = eng::Color::FromBytes(180, 214, 255);
@@ -25,14 +24,16 @@ const eng::Color kDim{0.02f, 0.03f, 0.08f, 0.8f};
 const eng::Color kNoTint{1, 1, 1, 1};
 const eng::Color kInvisible{0, 0, 0, 0};
 
-// Header
+// Every control's touch area takes a thumb on a small phone (144 canvas
+// pixels at least), every text reads there (36 at least).
+// Header, at the screen's top
 const eng::Vec2 kHeaderPos{0, 858}, kHeaderSize{1040, 170};
-const eng::Vec2 kHomePos{-440, 858}, kHomeSize{136, 136};
+const eng::Vec2 kHomePos{-440, 858}, kHomeSize{136, 136}, kHomeTouch{150, 150};
 const eng::Vec2 kShopTitlePos{-235, 858}, kShopTitleBox{250, 80};
 constexpr int kShopTitleFont = 60;
-const eng::Vec2 kAdPos{70, 858}, kAdSize{300, 88};
+const eng::Vec2 kAdPos{70, 858}, kAdSize{300, 88}, kAdTouch{300, 150};
 const eng::Vec2 kAdLabelPos{24, 2}, kAdLabelBox{230, 60};
-constexpr int kAdLabelFont = 34;
+constexpr int kAdLabelFont = 36;
 const eng::Vec2 kCoinPos{275, 858}, kCoinSize{84, 84};
 // Left-aligned from beside the coin up to the header's inner line.
 const eng::Vec2 kGoldPos{411, 858}, kGoldBox{178, 80};
@@ -40,28 +41,30 @@ constexpr int kGoldFont = 52;
 
 // Cards: three columns, seven rows.
 constexpr int kColumns = 3;
-const eng::Vec2 kCardSize{340, 200};
+const eng::Vec2 kCardSize{340, 204};
 constexpr float kColumnX[kColumns] = {-350, 0, 350};
-constexpr float kFirstRowY = 661, kRowPitch = 206;
-// Inside a card
-const eng::Vec2 kNamePos{0, 72}, kNameBox{320, 40};
-constexpr int kNameFont = 32;
-const eng::Vec2 kPreviewPos{-96, -5}, kPreviewSize{114, 114};
-// Clear of the card's frame on the right as the preview is on the left.
-const eng::Vec2 kBuyPos{63, -5}, kBuySize{186, 82};
+constexpr float kFirstRowY = 661, kRowPitch = 208;
+// Inside a card. Long names and bonus lines are drawn a little narrower.
+constexpr float kCondense = 0.82f;
+const eng::Vec2 kNamePos{0, 76}, kNameBox{322, 44};
+constexpr int kNameFont = 36;
+const eng::Vec2 kPreviewPos{-100, 6}, kPreviewSize{96, 96};
+// The buy button's touch area reaches over the name and the bonus line, not
+// past the card.
+const eng::Vec2 kBuyPos{63, 6}, kBuySize{186, 80}, kBuyTouch{186, 150};
 const eng::Vec2 kBuyLabelBox{172, 60};
 constexpr int kBuyLabelFont = 36;
-const eng::Vec2 kBonusPos{0, -77}, kBonusBox{320, 32};
-constexpr int kBonusFont = 26;
+const eng::Vec2 kBonusPos{0, -72}, kBonusBox{318, 44};
+constexpr int kBonusFont = 36;
 
-// Totals at the foot
-const eng::Vec2 kFooterPos{0, -822}, kFooterSize{1040, 256};
-const eng::Vec2 kTotalTitlePos{0, -735}, kTotalTitleBox{900, 56};
+// Totals at the screen's foot: two rows of two, each a label and its value.
+const eng::Vec2 kFooterPos{0, -828}, kFooterSize{1040, 244};
+const eng::Vec2 kTotalTitlePos{0, -746}, kTotalTitleBox{900, 56};
 constexpr int kTotalTitleFont = 40;
-constexpr float kTotalX[4] = {-390, -130, 130, 390};  // shield, buff, time, gold
-constexpr float kTotalLabelY = -800, kTotalValueY = -878;
-const eng::Vec2 kTotalLabelBox{250, 44}, kTotalValueBox{250, 70};
-constexpr int kTotalLabelFont = 28, kTotalValueFont = 56;
+constexpr float kTotalCellX[2] = {-255, 255}, kTotalRowY[2] = {-818, -896};
+constexpr float kTotalCellWidth = 470;  // label at the left, value at the right
+const eng::Vec2 kTotalLabelBox{kTotalCellWidth - 130, 50}, kTotalValueBox{kTotalCellWidth, 66};
+constexpr int kTotalLabelFont = 36, kTotalValueFont = 50;
 
 // Download panel
 const eng::Vec2 kInhouseCardSize{880, 1000};
@@ -69,6 +72,7 @@ const eng::Vec2 kInhouseTitlePos{0, 400}, kInhouseTitleBox{820, 60};
 constexpr int kInhouseTitleFont = 40;
 const eng::Vec2 kScreenshotPos{0, 50}, kScreenshotSize{520, 520};
 const eng::Vec2 kDownloadPos{-195, -340}, kExitPos{195, -340}, kPanelButtonSize{340, 100};
+const eng::Vec2 kPanelButtonTouch{340, 150};
 constexpr int kPanelButtonFont = 40;
 
 // Reward panel
@@ -76,7 +80,7 @@ const eng::Vec2 kRewardCardSize{760, 600};
 const eng::Vec2 kRewardCoinPos{0, 130}, kRewardCoinSize{170, 170};
 const eng::Vec2 kRewardTextPos{0, -45}, kRewardTextBox{700, 80};
 constexpr int kRewardTextFont = 56;
-const eng::Vec2 kRewardClosePos{0, -200}, kRewardCloseSize{240, 120};
+const eng::Vec2 kRewardClosePos{0, -200}, kRewardCloseSize{240, 120}, kRewardCloseTouch{240, 150};
 
 using Action = std::function<void(ShopGui&)>;
 
@@ -98,7 +102,7 @@ struct LabelledButton {
 
 LabelledButton MakeLabelledButton(eng::Engine& e, eng::Node* parent, const std::string& name, eng::Vec2 pos,
                                   eng::Vec2 size, const std::string& sprite, int font,
-                                  std::function<void()> onClick, eng::Vec2 labelPos = {},
+                                  std::function<void()> onClick, eng::Vec2 touch, eng::Vec2 labelPos = {},
                                   eng::Vec2 labelBox = {}) {
   LabelledButton b;
   eng::Node* n = e.CreateNode(name, parent);
@@ -110,6 +114,7 @@ LabelledButton MakeLabelledButton(eng::Engine& e, eng::Node* parent, const std::
   b.button = n->Add<eng::Button>([&](eng::Button& bt) {
     bt.size = size;
     bt.color = kInvisible;
+    bt.touchArea = touch;
     bt.onClick = std::move(onClick);
   });
   eng::Vec2 box = labelBox.x > 0 ? labelBox : eng::Vec2{size.x - 20, size.y - 20};
@@ -124,18 +129,19 @@ void MakeCard(eng::Engine& e, eng::Node* parent, int skin, eng::Node* guiNode) {
   eng::Node* card = arena::MakePanel(e, parent, "Card" + std::to_string(skin), pos, kCardSize, kNoTint,
                                      "ui/shop_card.png")
                         ->node();
-  arena::MakeText(e, card, "Name" + std::to_string(skin), kNamePos, kNameBox, kNameFont);
+  arena::MakeText(e, card, "Name" + std::to_string(skin), kNamePos, kNameBox, kNameFont)->condense = kCondense;
   arena::MakeImage(e, card, "Preview" + std::to_string(skin), kPreviewPos, kPreviewSize,
                    SkinPreview(SkinList(skin)).path);
   MakeLabelledButton(e, card, "Buy" + std::to_string(skin), kBuyPos, kBuySize, "ui/btn_buy.png",
-                     kBuyLabelFont, Call(guiNode, [skin](ShopGui& g) { g.BuySkin(skin); }), {},
+                     kBuyLabelFont, Call(guiNode, [skin](ShopGui& g) { g.BuySkin(skin); }), kBuyTouch, {},
                      kBuyLabelBox);
-  arena::MakeText(e, card, "Bonus" + std::to_string(skin), kBonusPos, kBonusBox, kBonusFont, kSoft, false);
+  arena::MakeText(e, card, "Bonus" + std::to_string(skin), kBonusPos, kBonusBox, kBonusFont, kSoft, false)
+      ->condense = kCondense;
 }
 
 // A full-screen panel that swallows every touch outside its own buttons.
 eng::Node* Overlay(eng::Engine& e, eng::Node* parent, const std::string& name, eng::Vec2 cardSize) {
-  eng::Panel* p = arena::MakePanel(e, parent, name, {0, 0}, kCanvas, kDim);
+  eng::Panel* p = arena::MakeScreenPanel(e, parent, name, kDim);
   p->blocksPointers = true;
   arena::MakePanel(e, p->node(), name + "Card", {0, 0}, cardSize, kNoTint, "ui/panel_dark.png");
   p->node()->SetActive(false);
@@ -146,22 +152,28 @@ void BuildShop(eng::Engine& e) {
   EnsureServices(e);
   arena::BuildArenaView(e);
 
-  eng::Node* canvas = arena::MakePanel(e, nullptr, "Canvas", {0, 0}, kCanvas)->node();
-  arena::MakePanel(e, canvas, "Shade", {0, 0}, kCanvas, kShade);
+  eng::Node* canvas = arena::MakeScreenPanel(e, nullptr, "Canvas")->node();
+  arena::MakeScreenPanel(e, canvas, "Shade", kShade);
   eng::Node* guiNode = e.CreateNode("ShopGui", canvas);
 
-  // Header
-  arena::MakeImage(e, canvas, "Header", kHeaderPos, kHeaderSize, "ui/shop_header.png");
-  arena::MakeButton(e, canvas, "Home", kHomePos, kHomeSize, "ui/btn_home.png",
-                    Call(guiNode, [](ShopGui& g) { g.BackToMain(); }));
-  eng::Text* shopTitle = arena::MakeText(e, canvas, "ShopTitle", kShopTitlePos, kShopTitleBox, kShopTitleFont, kGold);
+  // Header, at the screen's top
+  using arena::Anchor;
+  using arena::kTop;
+  Anchor(arena::MakeImage(e, canvas, "Header", kHeaderPos, kHeaderSize, "ui/shop_header.png"), kTop);
+  eng::Button* home = Anchor(arena::MakeButton(e, canvas, "Home", kHomePos, kHomeSize, "ui/btn_home.png",
+                                               Call(guiNode, [](ShopGui& g) { g.BackToMain(); })),
+                             kTop);
+  home->touchArea = kHomeTouch;
+  eng::Text* shopTitle =
+      Anchor(arena::MakeText(e, canvas, "ShopTitle", kShopTitlePos, kShopTitleBox, kShopTitleFont, kGold), kTop);
   LabelledButton ad = MakeLabelledButton(e, canvas, "WatchAd", kAdPos, kAdSize, "ui/btn_watch_ad.png", kAdLabelFont,
-                                         Call(guiNode, [](ShopGui& g) { g.OnBtnWatchAds(); }), kAdLabelPos,
-                                         kAdLabelBox);
+                                         Call(guiNode, [](ShopGui& g) { g.OnBtnWatchAds(); }), kAdTouch,
+                                         kAdLabelPos, kAdLabelBox);
+  Anchor(ad.button, kTop);
   eng::Image* adDisabled = arena::MakeImage(e, ad.button->node(), "AdsButtonDisable", {0, 0}, kAdSize, "", kDim);
   adDisabled->node()->SetActive(false);
-  arena::MakeImage(e, canvas, "Coin", kCoinPos, kCoinSize, "ui/coin.png");
-  eng::Text* gold = arena::MakeText(e, canvas, "GoldText", kGoldPos, kGoldBox, kGoldFont, kGold);
+  Anchor(arena::MakeImage(e, canvas, "Coin", kCoinPos, kCoinSize, "ui/coin.png"), kTop);
+  eng::Text* gold = Anchor(arena::MakeText(e, canvas, "GoldText", kGoldPos, kGoldBox, kGoldFont, kGold), kTop);
   gold->align = -1;
   gold->fitWidth = true;  // a balance of many digits shrinks instead of running off the screen
 
@@ -169,20 +181,27 @@ void BuildShop(eng::Engine& e) {
   eng::Node* cards = e.CreateNode("SkinCards", canvas);
   for (int s = 1; s < int(GameConsts::Skins.size()); ++s) MakeCard(e, cards, s, guiNode);
 
-  // Totals
-  arena::MakeImage(e, canvas, "Footer", kFooterPos, kFooterSize, "ui/shop_footer.png");
-  eng::Text* totalTitle =
-      arena::MakeText(e, canvas, "TotalEffectText", kTotalTitlePos, kTotalTitleBox, kTotalTitleFont, kGold);
+  // Totals, at the screen's foot
+  using arena::kBottom;
+  Anchor(arena::MakeImage(e, canvas, "Footer", kFooterPos, kFooterSize, "ui/shop_footer.png"), kBottom);
+  eng::Text* totalTitle = Anchor(
+      arena::MakeText(e, canvas, "TotalEffectText", kTotalTitlePos, kTotalTitleBox, kTotalTitleFont, kGold), kBottom);
   const char* labelNames[4] = {"BonusShieldText", "BonusBuffDurationText", "BonusPlayTimeText", "BonusGoldText"};
   const char* valueNames[4] = {"TotalBonusShield", "TotalBonusBuffDuration", "TotalBonusPlayTime",
                                "TotalBonusGold"};
   eng::Text* labels[4];
   eng::Text* values[4];
   for (int i = 0; i < 4; ++i) {
-    labels[i] = arena::MakeText(e, canvas, labelNames[i], {kTotalX[i], kTotalLabelY}, kTotalLabelBox,
-                                kTotalLabelFont, kSoft, false);
-    values[i] = arena::MakeText(e, canvas, valueNames[i], {kTotalX[i], kTotalValueY}, kTotalValueBox,
-                                kTotalValueFont);
+    float x = kTotalCellX[i % 2], y = kTotalRowY[i / 2];
+    float labelX = x - (kTotalCellWidth - kTotalLabelBox.x) * 0.5f;
+    labels[i] = Anchor(arena::MakeText(e, canvas, labelNames[i], {labelX, y}, kTotalLabelBox, kTotalLabelFont,
+                                       kSoft, false),
+                       kBottom);
+    labels[i]->align = -1;
+    labels[i]->condense = kCondense;
+    values[i] = Anchor(arena::MakeText(e, canvas, valueNames[i], {x, y}, kTotalValueBox, kTotalValueFont), kBottom);
+    values[i]->align = 1;
+    values[i]->fitWidth = true;  // a total of many digits shrinks instead of running into its label
   }
 
   // Download panel
@@ -192,10 +211,11 @@ void BuildShop(eng::Engine& e) {
   eng::Image* screenshot = arena::MakeImage(e, inhouse, "InhouseScreenshot", kScreenshotPos, kScreenshotSize, "");
   LabelledButton download = MakeLabelledButton(e, inhouse, "Download", kDownloadPos, kPanelButtonSize,
                                                "ui/btn_buy.png", kPanelButtonFont,
-                                               Call(guiNode, [](ShopGui& g) { g.GoDownload(); }));
+                                               Call(guiNode, [](ShopGui& g) { g.GoDownload(); }),
+                                               kPanelButtonTouch);
   LabelledButton exit = MakeLabelledButton(e, inhouse, "CloseDownload", kExitPos, kPanelButtonSize,
                                            "ui/btn_wide.png", kPanelButtonFont,
-                                           [inhouse] { inhouse->SetActive(false); });
+                                           [inhouse] { inhouse->SetActive(false); }, kPanelButtonTouch);
 
   // Reward panel
   eng::Node* reward = Overlay(e, canvas, "ResultAdsUI", kRewardCardSize);
@@ -203,7 +223,8 @@ void BuildShop(eng::Engine& e) {
   eng::Text* rewardText =
       arena::MakeText(e, reward, "ResultGoldText", kRewardTextPos, kRewardTextBox, kRewardTextFont, kGold);
   arena::MakeButton(e, reward, "CloseReward", kRewardClosePos, kRewardCloseSize, "ui/btn_select.png",
-                    [reward] { reward->SetActive(false); });
+                    [reward] { reward->SetActive(false); })
+      ->touchArea = kRewardCloseTouch;
 
   guiNode->Add<arena::LocalizedTexts>(
       [&](arena::LocalizedTexts& t) { t.captions = {{shopTitle, "상점", "SHOP"}}; });

@@ -192,6 +192,7 @@ bool Engine::LoadSceneNow(const std::string& name) {
   if (inFrame_) return LoadScene(name);  // never tear the tree down mid-frame
   pendingScene_ = name;
   ApplySceneLoad();
+  ui_->Layout();
   return true;
 }
 
@@ -448,6 +449,7 @@ void Engine::RunFrame(double realDelta) {
   Trace::SetClock(time_.frame, time_.steps, time_.time);
 
   // 1. events
+  ui_->Layout();
   input_->BeginFrame();
   if (hooks_.pollEvents) hooks_.pollEvents(*this);
   ui_->DeliverBack();
@@ -482,6 +484,7 @@ void Engine::RunFrame(double realDelta) {
   // 6. removal, scene load
   DestroyMarked();
   ApplySceneLoad();
+  ui_->Layout();
 
   // 7. draw
   inFrame_ = false;

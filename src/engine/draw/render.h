@@ -18,9 +18,27 @@ struct Sprite {
   bool operator==(const Sprite&) const = default;
 };
 
-// The logical canvas: a phone held upright.
+// The play area: a phone held upright. Every scene is laid out for it; the
+// canvas of a screen of another shape holds it whole, centred.
 constexpr int kCanvasWidth = 1080;
 constexpr int kCanvasHeight = 1920;
+
+// The screen the canvas fills, in canvas pixels (origin at its centre, y up):
+// its size, never smaller than the play area in either direction, and the
+// safe-area insets at its edges (a notch, rounded corners, a home bar), where
+// no control may sit.
+struct Screen {
+  int width = kCanvasWidth, height = kCanvasHeight;
+  float left = 0, top = 0, right = 0, bottom = 0;
+  bool operator==(const Screen&) const = default;
+  // The canvas for an output of w x h pixels (any unit): the output's shape,
+  // just large enough to hold the play area. Insets are in the output's units.
+  static Screen Fill(float w, float h, float insetLeft = 0, float insetTop = 0, float insetRight = 0,
+                     float insetBottom = 0);
+  // Canvas pixels per output unit for an output of that width.
+  float PerOutputUnit(float outputWidth) const { return outputWidth > 0 ? float(width) / outputWidth : 1; }
+  bool IsPlayArea() const { return width == kCanvasWidth && height == kCanvasHeight; }
+};
 
 // Base of everything drawn in the world. Lower order draws first. The drawing
 // layer draws the engine's own kinds by type; game code may override Draw.
@@ -84,10 +102,11 @@ class Renderer {
   virtual void Line(Vec2 a, Vec2 b, float width, Color c) = 0;
   // Text laid out in the current space; pixelSize and boxWidth are in that
   // space's units (canvas pixels for widgets); align -1 left, 0 centre,
-  // 1 right; box is the width the alignment refers to; fit shrinks a text
-  // wider than the box to the box's width.
+  // 1 right; box is the width the alignment refers to. A text wider than the
+  // box is drawn narrower, down to `condense` of its width (1: never), and
+  // then, with fit, smaller until it fits.
   virtual void Text(const std::string& utf8, Vec2 center, float boxWidth, int pixelSize,
-                    Color c, int align, bool bold, bool fit = false) = 0;
+                    Color c, int align, bool bold, bool fit = false, float condense = 1) = 0;
   // Rectangle with rounded corners (buttons without a picture).
   virtual void FillRoundedRect(Vec2 center, Vec2 size, float radius, Color c) {
     (void)radius;

@@ -94,7 +94,7 @@ void SdlRenderer::DrawWidgetsOf(Node* n) {
         Text(b->label, {}, b->size.x, b->labelSize, lc, 0, true);
       }
     } else if (auto* t = dynamic_cast<eng::Text*>(w)) {
-      Text(t->Value(), {}, t->size.x, t->fontSize, t->color, t->align, t->bold, t->fitWidth);
+      Text(t->Value(), {}, t->size.x, t->fontSize, t->color, t->align, t->bold, t->fitWidth, t->condense);
     } else if (auto* im = dynamic_cast<eng::Image*>(w)) {
       if (im->fillMethod == eng::Image::Fill::Radial)
         ImageRadial(im->sprite, {}, im->size, im->color, im->FillAmount());

@@ -409,7 +409,7 @@ void SdlRenderer::FillRoundedRect(Vec2 center, Vec2 size, float radius, Color c)
 }
 
 void SdlRenderer::Text(const std::string& utf8, Vec2 center, float boxWidth, int pixelSize,
-                       Color c, int align, bool bold, bool fit) {
+                       Color c, int align, bool bold, bool fit, float condense) {
   if (utf8.empty() || pixelSize <= 0 || c.a <= 0) return;
   // Rasterise near the size the text shows at, on a ladder of half octaves, so
   // a scaling animation does not rasterise a new string every frame.
@@ -421,9 +421,12 @@ void SdlRenderer::Text(const std::string& utf8, Vec2 center, float boxWidth, int
   if (!e.texture && !e.pixels) return;
   float k = float(pixelSize) / float(rs);
   float w = e.width * k, hgt = e.height * k;
-  if (fit && boxWidth > 0 && w > boxWidth) {
-    hgt *= boxWidth / w;
-    w = boxWidth;
+  if (boxWidth > 0 && w > boxWidth) {
+    w *= std::max(std::clamp(condense, 0.5f, 1.0f), boxWidth / w);  // narrower first, as tall
+    if (fit && w > boxWidth) {
+      hgt *= boxWidth / w;
+      w = boxWidth;
+    }
   }
   float cx = center.x;
   if (align < 0) cx = center.x - boxWidth * 0.5f + w * 0.5f;

@@ -50,7 +50,7 @@ class SdlRenderer : public Renderer {
   void FillPolygon(const Vec2* pts, int n, Color c) override;
   void Line(Vec2 a, Vec2 b, float width, Color c) override;
   void Text(const std::string& utf8, Vec2 center, float boxWidth, int pixelSize, Color c,
-            int align, bool bold, bool fit = false) override;
+            int align, bool bold, bool fit = false, float condense = 1) override;
   void FillRoundedRect(Vec2 center, Vec2 size, float radius, Color c) override;
 
   // Whole frame: clear with the camera's background, world drawables, canvas widgets.

@@ -14,6 +14,70 @@ bool Widget::Contains(Vec2 canvasPoint) const {
   return std::fabs(l.x) <= size.x * 0.5f && std::fabs(l.y) <= size.y * 0.5f;
 }
 
+bool Widget::Touches(Vec2 canvasPoint) const {
+  Vec2 l = node()->InverseTransformPoint(canvasPoint);
+  Vec2 t = TouchSize();
+  return std::fabs(l.x) <= t.x * 0.5f && std::fabs(l.y) <= t.y * 0.5f;
+}
+
+void UiSystem::SetScreen(const Screen& s) {
+  if (s == screen_) return;
+  screen_ = s;
+  ++layoutGeneration_;
+  Layout();
+}
+
+void UiSystem::Layout() {
+  std::vector<Widget*> placed;
+  for (auto& n : engine_.Nodes()) {
+    if (n->IsDestroyed()) continue;
+    placed.clear();
+    bool pending = false;
+    for (auto& c : n->Components()) {
+      auto* w = dynamic_cast<Widget*>(c.get());
+      if (!w || (w->anchor.x == 0 && w->anchor.y == 0 && !w->stretch)) continue;
+      placed.push_back(w);
+      pending = pending || w->laidOutFor_ != layoutGeneration_;
+    }
+    if (pending) Place(n.get(), placed);
+  }
+}
+
+void UiSystem::Place(Node* n, const std::vector<Widget*>& widgets) {
+  // First seen: where the scene put it is its place on the play area.
+  for (Widget* w : widgets)
+    if (w->laidOutFor_ == 0) {
+      w->designPos_ = n->LocalPosition().xy();
+      w->designSize_ = w->size;
+    }
+  // Only the parent's turn and scale matter: the shifts are directions.
+  Affine parent = n->Parent() ? n->Parent()->WorldMatrix() : Affine{};
+  Affine toLocal = parent.Inverse();
+  const Screen& s = screen_;
+  const float halfW = kCanvasWidth * 0.5f, halfH = kCanvasHeight * 0.5f;
+  // How far each edge of the safe area lies from the play area's, in canvas pixels.
+  const float left = -(s.width * 0.5f - s.left - halfW), right = s.width * 0.5f - s.right - halfW;
+  const float bottom = -(s.height * 0.5f - s.bottom - halfH), top = s.height * 0.5f - s.top - halfH;
+  auto shift = [&](Vec2 localDir) {
+    Vec2 d = parent.ApplyDir(localDir);
+    Vec2 canvas = std::fabs(d.x) >= std::fabs(d.y) ? Vec2{d.x < 0 ? left : right, 0}
+                                                   : Vec2{0, d.y < 0 ? bottom : top};
+    return toLocal.ApplyDir(canvas);
+  };
+  const Vec2 grow = toLocal.ApplyDir({float(s.width - kCanvasWidth), float(s.height - kCanvasHeight)});
+  bool moved = false;
+  for (Widget* w : widgets) {
+    w->laidOutFor_ = layoutGeneration_;
+    if (w->stretch) w->size = {w->designSize_.x + std::fabs(grow.x), w->designSize_.y + std::fabs(grow.y)};
+    if (moved || (w->anchor.x == 0 && w->anchor.y == 0)) continue;
+    moved = true;  // one node, one place: the first anchored widget's
+    Vec2 pos = w->designPos_;
+    if (w->anchor.x != 0) pos = pos + shift({w->anchor.x < 0 ? -1.0f : 1.0f, 0});
+    if (w->anchor.y != 0) pos = pos + shift({0, w->anchor.y < 0 ? -1.0f : 1.0f});
+    n->SetLocalPosition({pos.x, pos.y, n->LocalPosition().z});
+  }
+}
+
 void Text::SetText(const std::string& v) {
   if (v == value_) return;
   value_ = v;
@@ -50,7 +114,7 @@ Node* UiSystem::TopAt(Vec2 canvasPos) const {
   std::vector<Node*> order = WidgetNodesInDrawOrder();
   for (auto it = order.rbegin(); it != order.rend(); ++it) {
     Node* n = *it;
-    if (Button* b = n->Get<Button>(); b && b->Enabled() && b->Contains(canvasPos)) return n;
+    if (Button* b = n->Get<Button>(); b && b->Enabled() && b->Touches(canvasPos)) return n;
     for (auto& c : n->Components()) {
       auto* w = dynamic_cast<Widget*>(c.get());
       if (w && w->Enabled() && w->blocksPointers && w->Contains(canvasPos)) return n;
@@ -62,7 +126,7 @@ Node* UiSystem::TopAt(Vec2 canvasPos) const {
 Button* UiSystem::HitTest(Vec2 canvasPos) const {
   Node* n = TopAt(canvasPos);
   Button* b = n ? n->Get<Button>() : nullptr;
-  return b && b->Enabled() && b->Contains(canvasPos) ? b : nullptr;
+  return b && b->Enabled() && b->Touches(canvasPos) ? b : nullptr;
 }
 
 Button* UiSystem::FindButton(const std::string& name) const {
@@ -174,7 +238,7 @@ bool UiSystem::PointerDownOn(int id, const std::string& buttonName, std::string*
   // The centre first, then points spread over the button, nearest the centre
   // first: a finger may press any part of it that shows.
   static constexpr float kAt[] = {0, -0.25f, 0.25f, -0.45f, 0.45f};
-  const float halfW = kCanvasWidth * 0.5f, halfH = kCanvasHeight * 0.5f;
+  const float halfW = screen_.width * 0.5f, halfH = screen_.height * 0.5f;
   Node* cover = nullptr;
   bool onScreen = false;
   for (float fy : kAt) {

@@ -1,8 +1,12 @@
 #pragma once
 // The drawing layer draws widgets by type; they hold data and logic only.
-// User-interface widgets on the screen-space canvas (1080x1920, origin at the
-// centre, y up). A widget's node position is in canvas pixels; its node scale
-// and rotation apply (player 1's texts are turned 180 degrees to face player 1).
+// User-interface widgets on the screen-space canvas (origin at the centre, y
+// up), laid out for the 1080x1920 play area. A widget's node position is in
+// canvas pixels; its node scale and rotation apply (player 1's texts are
+// turned 180 degrees to face player 1). On a screen of another shape the
+// anchored widgets keep to the screen's edges (see Widget::anchor).
+#include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
@@ -19,6 +23,15 @@ namespace eng {
 class Widget : public Component {
  public:
   Vec2 size{100, 100};  // canvas pixels
+  // On a screen larger than the play area: -1 keeps the widget as far from
+  // the left (x) or bottom (y) edge of the screen's safe area as it is from
+  // the play area's, 1 the same from the right or top edge, 0 keeps it with
+  // the play area. In the parent's frame: under a parent turned 180 degrees
+  // "bottom" is the top of the screen. Anchored widgets are placed by the
+  // layout; code that moves a widget by hand leaves it unanchored.
+  Vec2 anchor{0, 0};
+  // Grows with the screen to cover it whole (backdrops, dimming, blockers).
+  bool stretch = false;
   int order = 0;        // among siblings; children draw after their parent
   // A widget that swallows pointers: the hit search stops at it (full-screen cards).
   bool blocksPointers = false;
@@ -28,6 +41,15 @@ class Widget : public Component {
   std::function<void()> onBack;
   // Is a canvas point inside the rectangle (taking the node's transform)?
   bool Contains(Vec2 canvasPoint) const;
+  // Where pointers land on it, centred on the node: its rectangle, or more.
+  virtual Vec2 TouchSize() const { return size; }
+  // Is a canvas point inside the touch area?
+  bool Touches(Vec2 canvasPoint) const;
+
+ private:
+  friend class UiSystem;
+  Vec2 designPos_{}, designSize_{};
+  uint64_t laidOutFor_ = 0;  // the layout generation it was placed for
 };
 
 // A plain rectangle, possibly with a picture; groups other widgets.
@@ -56,7 +78,10 @@ class Text : public Widget {
   Color color{};
   int align = 0;  // -1 left, 0 centre, 1 right
   bool bold = false;
-  // Drawn smaller when wider than its box, so a long value stays inside.
+  // Drawn narrower (as tall) when wider than its box, down to this share of
+  // its width: a long line keeps its size on a small screen.
+  float condense = 1;
+  // Then drawn smaller when still wider than its box, so a long value stays inside.
   bool fitWidth = false;
   const std::string& Value() const { return value_; }
   // Traced as a "text" event when the value changes.
@@ -74,6 +99,12 @@ class Button : public Widget {
   std::string label;  // optional text drawn on the button
   int labelSize = 44;
   Color labelColor{};
+  // A touch area larger than the picture (0: the picture's size), so a small
+  // picture still takes a thumb; it must not reach another button's.
+  Vec2 touchArea{0, 0};
+  Vec2 TouchSize() const override {
+    return {std::max(size.x, touchArea.x), std::max(size.y, touchArea.y)};
+  }
   bool interactable = true;
   std::function<void()> onClick;
   std::function<void()> onPointerEnter;
@@ -91,6 +122,13 @@ class Button : public Widget {
 class UiSystem {
  public:
   explicit UiSystem(Engine& e) : engine_(e) {}
+  // The screen the canvas fills (default: the play area itself). A change
+  // lays every anchored widget out again at once.
+  void SetScreen(const Screen& s);
+  const Screen& screen() const { return screen_; }
+  // Places anchored and stretched widgets not yet placed for this screen;
+  // the engine runs it at the start of every frame and after a scene load.
+  void Layout();
   // By canvas position (window input).
   void PointerDown(int id, Vec2 canvasPos);
   void PointerMove(int id, Vec2 canvasPos);
@@ -136,8 +174,11 @@ class UiSystem {
   void Lift(int id, Button* under);
   // To the input listener: a pointer input and the button it takes.
   void Report(InputEvent::Kind kind, int id, Vec2 pos, const Button* target) const;
+  void Place(Node* n, const std::vector<Widget*>& widgets);
   Engine& engine_;
   std::map<int, PointerState> pointers_;
+  Screen screen_;
+  uint64_t layoutGeneration_ = 1;
 };
 
 }  // namespace eng
