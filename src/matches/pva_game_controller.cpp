@@ -76,6 +76,7 @@ void PVAGameController::Start() {
   gameTimer = PVAGameTime + GameConsts::TotalBonus().BonusPlayTime;
   gold = 0;
   bonusGold = 0;
+  paidGold = 0;
   playerScore = 0;
   minionCount = 0;
   minionTimer = engine().RandomRange(kMinionDelayMin, kMinionDelayMax);
@@ -204,25 +205,27 @@ eng::Routine PVAGameController::DelayResult() {
   const float percent = GameConsts::TotalBonus().BonusGold;
   const float bonus = percent * float(int32_t(gold)) * 0.01f;
   bonusGold = int32_t(std::nearbyint(bonus));
+  const int32_t earned = int32_t(gold) + int32_t(bonusGold);
+  const bool newBest = gm.HighScore() < playerScore;
   {
-    plat::PrefsBatch together;  // the payout and its records reach the disk as one
-    gm.AddGold(gold);
-    gm.AddGold(bonusGold);
+    // The payout, the best score and the records reach the disk as one: a
+    // kill or a full disk keeps the whole result or none of it.
+    plat::PrefsBatch together;
+    // A continued match keeps its first payout: this result pays the rest of
+    // the whole match, its bonus worked out on the whole.
+    gm.AddGold(earned - paidGold);
+    if (newBest) gm.SetHighScore(playerScore);
     // A continued match is one match: each result records what the earlier did not.
-    const int earned = int32_t(gold) + int32_t(bonusGold);
-    gm.AddRecords(recordedMatch_ ? 0 : 1, playerScore - recordedCatches_, earned - recordedGold_);
+    gm.AddRecords(recordedMatch_ ? 0 : 1, playerScore - recordedCatches_, earned - paidGold);
     recordedMatch_ = true;
     recordedCatches_ = std::max(recordedCatches_, int(playerScore));
-    recordedGold_ = std::max(recordedGold_, earned);
+    paidGold = earned;
   }
 
   Show(GameUI, false);
   if (ResultScoreText) ResultScoreText->SetText(std::to_string(int32_t(playerScore)));
-  if (ResultGoldText) ResultGoldText->SetText(std::to_string(int32_t(gold) + int32_t(bonusGold)));
-  if (gm.HighScore() < playerScore) {
-    gm.SetHighScore(playerScore);
-    Show(ResultHighScore, true);
-  }
+  if (ResultGoldText) ResultGoldText->SetText(std::to_string(earned));
+  if (newBest) Show(ResultHighScore, true);
   gm.UnlockScoreAchievement();
   if (BtnAds) BtnAds->interactable = canContinue;
   Show(ResultUI, true);
@@ -239,10 +242,8 @@ void PVAGameController::FinishedViewAds() { ContinueForRewards(); }
 void PVAGameController::ContinueForRewards() {
   play = true;
   gameTimer += GameConsts::AddTime;
-  // The next result pays the whole match again, with its bonus worked out anew.
-  GameManager& gm = GameManager::Instance();
-  gm.UseGold(gold);
-  gm.UseGold(bonusGold);
+  // The first payout stays saved: taken back here, a game closed or killed
+  // in the next 30 seconds would lose all the match's gold.
   // The rate prompt belongs to the card: left over the match it would swallow
   // touches in the arena and cover the pause panel's Resume.
   Show(ResultUI, false);

@@ -111,10 +111,10 @@ class PVAGameController : public GameController {
   plat::GuardedInt minionCount;
   std::vector<std::string>& skinUnlock;
   bool canContinue = false;
-  // What this match's results have put in the profile's records so far.
+  // What this match's results have paid into the profile and put in its records so far.
+  plat::GuardedInt paidGold;
   bool recordedMatch_ = false;
   int recordedCatches_ = 0;
-  int recordedGold_ = 0;
 
   int tamperListener_ = -1;
   bool quitting_ = false;

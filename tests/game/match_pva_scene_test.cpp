@@ -2,7 +2,10 @@
 // the one player, the skin bonuses only solo play uses, and the continue
 // through the result card's rewarded ad.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -11,6 +14,8 @@
 #include "fighters/player_controller.h"
 #include "match_pva_fixture.h"
 #include "platform/ads.h"
+#include "platform/pref_store.h"
+#include "platform/prefs.h"
 #include "scenes/scenes.h"
 #include "scenes/templates.h"
 #include "services/sound_ids.h"
@@ -157,8 +162,8 @@ TEST(MatchPvaScene, ContinueThroughARewardedAdWatchedToItsEnd) {
   EXPECT_TRUE(f.c->Playing());
   EXPECT_FALSE(f.c->CanContinue());
   EXPECT_EQ(f.env.e().TimeScale(), 1.0);
-  // The ad's own 100, the match's payment taken back until the next result.
-  EXPECT_EQ(GameManager::Instance().Gold(), paid + 100 - f.c->MatchGold() - f.c->BonusGold());
+  // The ad's own 100; the first payout stays.
+  EXPECT_EQ(GameManager::Instance().Gold(), paid + 100);
   // The second result: no second continue.
   ASSERT_TRUE(f.RunUntil([&] { return f.c->ResultUI->node()->ActiveSelf() && f.env.e().TimeScale() == 0; }));
   EXPECT_FALSE(f.c->BtnAds->interactable);
@@ -262,4 +267,86 @@ TEST(MatchArenaScenes, PauseHomeLeavesARunningMatchForTheTitle) {
     EXPECT_EQ(GameManager::Instance().Gold(), 0);
     EXPECT_EQ(GameManager::Instance().HighScore(), 0);
   }
+}
+
+namespace {
+
+// 500 gold and a skin with a 5 % gold bonus, saved.
+void SeedProfile() {
+  GameManager::Instance().AddGold(5000 + 500);
+  GameManager::Instance().GetSkin(SkinList::Clockwork);
+}
+
+// 150 gold (+8 bonus) to the first result, the continue through a rewarded ad
+// (+100), 250 more gold (400 in all, +20) to the second result.
+void PlayAContinuedMatch(SceneFixture& f) {
+  ASSERT_NO_FATAL_FAILURE(f.Load());
+  ASSERT_TRUE(f.Press("Select"));
+  eng::Node* ctrl = f.env.e().FindWithTag("GameController");
+  f.env.e().Send(ctrl, "GetGold", eng::ValueAt{150, {}});
+  auto frozen = [&] { return f.c->ResultUI->node()->ActiveSelf() && f.env.e().TimeScale() == 0; };
+  ASSERT_TRUE(f.RunUntil(frozen));
+  ASSERT_TRUE(f.RunUntil([&] { return f.Has("AdClose"); }));
+  ASSERT_TRUE(f.Press("AdClose"));
+  f.Frame();
+  ASSERT_TRUE(f.Press("Continue"));
+  ASSERT_TRUE(f.RunUntil([&] { return f.Has("AdClose"); }));
+  ASSERT_TRUE(f.Press("AdClose"));
+  f.Frame();
+  ASSERT_TRUE(f.c->Playing());
+  f.env.e().Send(ctrl, "GetGold", eng::ValueAt{250, {}});
+  ASSERT_TRUE(f.RunUntil(frozen));
+}
+
+}  // namespace
+
+// A game killed at any write of a continued match never loses gold it had
+// saved: the first payout stays saved through the continue, and each result
+// is one write (no balance without its bonus, none without its best score).
+TEST(MatchPvaScene, AKillAtAnyWriteOfAContinuedMatchLosesNoGold) {
+  const int start = 500, first = 150 + 8, ad = 100, whole = 400 + 20;
+  // The balances that may be on disk, in the order they are saved.
+  const std::vector<int> states = {start, start + first, start + first + ad, start + whole + ad};
+
+  int commits = 0;
+  {
+    SceneFixture f(true);
+    SeedProfile();
+    f.env.Restart();
+    plat::PrefStore::SetCommitHookForTest([&] { return ++commits, true; });
+    PlayAContinuedMatch(f);
+    plat::PrefStore::SetCommitHookForTest(nullptr);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(f.c->ResultGoldText->Value(), std::to_string(whole)) << "the second result shows the whole match";
+    EXPECT_EQ(GameManager::Instance().Gold(), states.back());
+    ASSERT_GE(commits, 4);
+  }
+
+  size_t reached = 0;  // the furthest state a kill has left so far
+  for (int k = 1; k <= commits; ++k) {
+    SCOPED_TRACE("killed at write " + std::to_string(k));
+    SceneFixture f(true);
+    SeedProfile();
+    f.env.Restart();  // no database open across the fork
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      int n = 0;
+      plat::PrefStore::SetCommitHookForTest([&] {
+        if (++n == k) _exit(0);
+        return true;
+      });
+      PlayAContinuedMatch(f);
+      _exit(0);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    f.env.Restart();
+    const int saved = GameManager::Instance().Gold();
+    const auto at = std::find(states.begin(), states.end(), saved);
+    ASSERT_NE(at, states.end()) << saved << " is a state in between";
+    EXPECT_GE(size_t(at - states.begin()), reached) << saved << ": gold saved earlier was lost";
+    reached = std::max(reached, size_t(at - states.begin()));
+  }
+  EXPECT_EQ(reached, states.size() - 2) << "a kill at the last write keeps all but the last state";
 }

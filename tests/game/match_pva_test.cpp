@@ -295,7 +295,7 @@ TEST(MatchPvaContinue, OnceWithThirtySecondsAndTheMatchGoldPaidOnce) {
   EXPECT_TRUE(f.Shown(f.c->GameUI));
   EXPECT_FALSE(f.Shown(f.c->ResultUI));
   EXPECT_NEAR(f.c->TimeLeft(), 30, 0.05);
-  EXPECT_EQ(GameManager::Instance().Gold(), 1000);  // taken back
+  EXPECT_EQ(GameManager::Instance().Gold(), 1000 + 150 + 4);  // the first payout stays saved
   EXPECT_EQ(f.com->continued, 1);
   // The scores, the gold and the streak carry on.
   f.Score(2);

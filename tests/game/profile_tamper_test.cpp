@@ -266,3 +266,23 @@ TEST(ProfileTamper, ALostKeyMovesTheProfileAsideInsteadOfWipingIt) {
     EXPECT_EQ(GM().Gold(), 5);
   }
 }
+
+// The wipe resets everything in one write: a kill in the middle of it can
+// never leave the gold of an altered profile beside a reset best score.
+TEST(ProfileTamper, TheWipeIsOneWrite) {
+  ProfileEnv env;
+  SaveRichProfile();
+  env.Restart();
+  ASSERT_EQ(GM().Gold(), 2000);
+  plat::GuardedPrefs::SetString("Probe", "x");
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(plat::PrefStore::DatabasePath(env.dir).c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "UPDATE prefs SET value = 'y' WHERE key = 'Probe'", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(db);
+  int commits = 0;
+  plat::PrefStore::SetCommitHookForTest([&] { return ++commits, true; });
+  plat::GuardedPrefs::GetString("Probe", "");  // the store reports the edit: the wipe
+  plat::PrefStore::SetCommitHookForTest(nullptr);
+  EXPECT_EQ(commits, 1);
+  ExpectWiped(env);
+}
