@@ -44,6 +44,12 @@ def expected():
     # pictures with words come in English and Korean; the twin matches its English size
     for f in ("result_red_win", "result_blue_win", "result_draw_red", "result_draw_blue", "new_highscore"):
         out.append(("ui/%s_kr.png" % f, "ui/%s.png" % f))
+    out.append(("ui/btn_trophies.png", "ui/btn_home.png"))
+    for n in range(1, 6):
+        out.append(("ui/trophies/%d.png" % n, (256, 256)))
+        out.append(("ui/trophies/%d_locked.png" % n, (256, 256)))
+    out += [("ui/trophy_row.png", (1000, 200)), ("ui/trophy_row_locked.png", (1000, 200)),
+            ("ui/trophy_reached.png", (128, 128)), ("ui/records_panel.png", (1040, 560))]
     out.append(("ui/icon.png", (256, 256)))
     out += [("ui/digits/%d.png" % i, None) for i in range(10)] + [("ui/digits/plus.png", None)]
     return out

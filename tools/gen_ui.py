@@ -128,6 +128,8 @@ def icon(name, d):
     if name == "pvc":
         return (person_icon(84, 118, 36) + robot_head_icon(172, 116, 36) +
                 text(128, 214, "VS", 60, fill=None, stroke_width=3))
+    if name == "trophies":
+        return cup_shapes(128, 128, 136)
     if name == "korean":
         return text(128, 170, "한", 120, fill=None, stroke_width=3)
     if name == "english":
@@ -147,9 +149,9 @@ def person_icon(cx, cy, r):
                                                        cx + r * 1.05, cy + r * 1.1), stroke_width=0))
 
 
-def round_button(name):
+def round_button(name, col=None):
     d = Doc(256, 256)
-    col = BTN_COLOURS[name]
+    col = col or BTN_COLOURS[name]
     d.add(button_base(d, col))
     dark = name in ("korean", "english")
     d.add(icon_shadowed(d, icon(name, d), dark=dark))
@@ -536,6 +538,7 @@ def main(out):
     rate_window("ENJOYING IT? PLEASE RATE US!").save(ui + "rate_window_en.svg")
     # the shop's pictures, after all the others for the same reason
     shop_main(ui)
+    trophy_main(ui)
 
 
 # ================================================================ shop
@@ -597,6 +600,135 @@ def shop_main(ui):
     shop_card().save(ui + "shop_card.svg")
     shop_bar(1040, 170).save(ui + "shop_header.svg")
     shop_bar(1040, 256).save(ui + "shop_footer.svg")
+
+
+# ================================================================ trophies
+
+# The five score trophies, lowest first: the metal of the badge and the cup,
+# and what crowns it. Each shows as many stars as its rank.
+TROPHIES = [
+    ("bronze", ("#f6c08a", "#cd7f32", "#7a4410"), None),
+    ("bronze_master", ("#f6c08a", "#cd7f32", "#7a4410"), "laurel"),
+    ("gold", ("#fff6c0", "#ffc21a", "#9a6200"), "laurel"),
+    ("platinum", ("#ffffff", "#a9d8ee", "#3f6f8a"), "gem"),
+    ("master", ("#f3d2ff", "#b052f0", "#4a1470"), "crown"),
+]
+LOCKED = ("#8a909a", "#5a606a", "#2c3038")
+
+
+def cup_shapes(cx, cy, s, **kw):
+    """A cup as plain shapes (bowl, handles, stem, foot) about s tall, centred
+    on (cx, cy); fill and stroke come from the caller or the enclosing group."""
+    top, bowl_bottom = cy - 0.5 * s, cy + 0.12 * s
+    w = 0.36 * s
+    bowl = ("M%.1f,%.1f L%.1f,%.1f Q%.1f,%.1f %.1f,%.1f Q%.1f,%.1f %.1f,%.1f Z"
+            % (cx - w, top, cx + w, top, cx + w, bowl_bottom, cx, bowl_bottom + 0.04 * s,
+               cx - w, bowl_bottom, cx - w, top))
+    return (path(bowl, stroke_linejoin="round", **kw) +
+            path(arc_band(cx - w, cy - 0.26 * s, 0.1 * s, 0.17 * s, 90, 270), **kw) +
+            path(arc_band(cx + w, cy - 0.26 * s, 0.1 * s, 0.17 * s, -90, 90), **kw) +
+            rect(cx - 0.06 * s, bowl_bottom, 0.12 * s, 0.2 * s, 0, **kw) +
+            rect(cx - 0.24 * s, cy + 0.3 * s, 0.48 * s, 0.14 * s, 0.04 * s, **kw))
+
+
+def laurel(d, cx, cy, r, col, edge):
+    """Two leafy branches up the badge's sides."""
+    out = []
+    for side in (-1, 1):
+        for k in range(6):
+            # from beside the stars at the foot up to the cup's rim (angles run clockwise from +x)
+            a = 138 + k * 17 if side < 0 else 42 - k * 17
+            x, y = polar(cx, cy, r, a)
+            rot = a + side * 20
+            out.append(ellipse(x, y, 9, 20, fill=col, stroke=edge, stroke_width=2.5,
+                               transform="rotate(%.1f %.1f %.1f)" % (rot, x, y)))
+    return "".join(out)
+
+
+def padlock(d, cx, cy, s):
+    return group([
+        path(arc_band(cx, cy - 0.1 * s, 0.22 * s, 0.34 * s, 180, 360), fill="#c8ced8", stroke=INK,
+             stroke_width=5),
+        rect(cx - 0.46 * s, cy - 0.12 * s, 0.92 * s, 0.7 * s, 0.12 * s, fill=d.lin([(0, "#e8edf4"), (1, "#9aa4b4")]),
+             stroke=INK, stroke_width=6),
+        circle(cx, cy + 0.16 * s, 0.1 * s, fill=INK),
+        rect(cx - 0.04 * s, cy + 0.18 * s, 0.08 * s, 0.22 * s, 0.03 * s, fill=INK)])
+
+
+def trophy_badge(rank, metal, crown, locked):
+    """256x256: a round badge of the trophy's metal with its cup, its crown and
+    `rank` stars; locked, the same in dull grey with a padlock over it."""
+    d = Doc(256, 256)
+    light, mid, dark = LOCKED if locked else metal
+    cx, cy = 128, 128
+    d.add(circle(cx, cy + 6, 120, fill="#000", opacity="0.3", filter=d.blur(4)))
+    d.add(circle(cx, cy, 120, fill=INK))
+    d.add(circle(cx, cy, 112, fill=d.rad([(0, lighten(mid, 0.25)), (0.75, mid), (1, dark)], 0.5, 0.4, 0.6)))
+    d.add(circle(cx, cy, 96, fill=d.rad([(0, "#2a3658"), (1, "#121a30")] if not locked else
+                                        [(0, "#3a3e46"), (1, "#1e2126")])))
+    if not locked:
+        d.add(circle(cx, cy - 10, 80, fill=d.rad([(0, light, 0.55), (1, light, 0)])))
+    if crown == "laurel":
+        d.add(laurel(d, cx, cy + 4, 82, mid, dark))
+    cup_fill = d.lin([(0, light), (0.45, mid), (1, dark)], 0, 0, 0, 1)
+    d.add(group(cup_shapes(cx, cy + 4, 120), fill=cup_fill, stroke=dark, stroke_width=5))
+    if crown == "gem":
+        d.add(poly([(cx, cy - 46), (cx + 16, cy - 30), (cx, cy - 10), (cx - 16, cy - 30)],
+                   fill="#8fe8ff" if not locked else light, stroke=dark, stroke_width=4, stroke_linejoin="round"))
+    elif crown == "crown":
+        d.add(poly([(cx - 34, cy - 62), (cx - 34, cy - 92), (cx - 17, cy - 74), (cx, cy - 100), (cx + 17, cy - 74),
+                    (cx + 34, cy - 92), (cx + 34, cy - 62)], fill=d.lin([(0, "#fff6c0"), (1, "#ffb800")])
+                   if not locked else light, stroke=INK, stroke_width=5, stroke_linejoin="round"))
+    else:
+        d.add(poly(star(cx, cy - 32, 18, 8, 5), fill=WHITE, opacity="0.85" if not locked else "0.35"))
+    # the rank in stars along the foot of the ring
+    for k in range(rank):
+        a = 90 + (k - (rank - 1) / 2.0) * 17
+        x, y = polar(cx, cy, 104, a)
+        d.add(poly(star(x, y, 12, 5.5, 5), fill="#ffe36b" if not locked else "#9aa0aa", stroke=INK,
+                   stroke_width=2.5, stroke_linejoin="round"))
+    if locked:
+        d.add(circle(cx, cy, 112, fill="#0a0d14", opacity="0.35"))
+        d.add(padlock(d, cx + 62, cy + 50, 64))
+    return d
+
+
+def trophy_row(locked):
+    """Background of one trophy's row in the room, 1000x200."""
+    w, h = 1000, 200
+    d = Doc(w, h)
+    d.add(rect(6, 12, w - 12, h - 16, 36, fill="#000", opacity="0.4", filter=d.blur(5)))
+    if locked:
+        d.add(rect(6, 6, w - 12, h - 16, 36, fill=d.lin([(0, "#22283a"), (1, "#151a28")], 0, 0, 0, 1),
+                   stroke="#4a5470", stroke_width=5))
+    else:
+        d.add(rect(6, 6, w - 12, h - 16, 36, fill=d.lin([(0, "#34447a"), (1, "#1a2344")], 0, 0, 0, 1),
+                   stroke="#ffd84a", stroke_width=6))
+        d.add(ellipse(110, (h - 10) / 2, 120, 90, fill=d.rad([(0, "#ffd84a", 0.3), (1, "#ffd84a", 0)])))
+    d.add(rect(18, 18, w - 36, h - 40, 26, fill="none", stroke=WHITE, stroke_width=2, opacity="0.14"))
+    return d
+
+
+def reached_mark():
+    """128x128: the check that marks a trophy reached."""
+    d = Doc(128, 128)
+    d.add(circle(64, 68, 54, fill="#000", opacity="0.3", filter=d.blur(3)))
+    d.add(circle(64, 64, 54, fill=INK))
+    d.add(circle(64, 64, 48, fill=d.rad([(0, "#6ae07a"), (1, "#1f8a3a")], 0.5, 0.4, 0.6)))
+    d.add(polyline([(38, 66), (56, 84), (90, 46)], fill="none", stroke=WHITE, stroke_width=14, stroke_linecap="round",
+                   stroke_linejoin="round"))
+    return d
+
+
+def trophy_main(ui):
+    round_button("trophies", "#e6a817").save(ui + "btn_trophies.svg")
+    for i, (name, metal, crown) in enumerate(TROPHIES):
+        trophy_badge(i + 1, metal, crown, False).save(ui + "trophies/%d.svg" % (i + 1))
+        trophy_badge(i + 1, metal, crown, True).save(ui + "trophies/%d_locked.svg" % (i + 1))
+    trophy_row(False).save(ui + "trophy_row.svg")
+    trophy_row(True).save(ui + "trophy_row_locked.svg")
+    shop_bar(1040, 560).save(ui + "records_panel.svg")
+    reached_mark().save(ui + "trophy_reached.svg")
 
 
 if __name__ == "__main__":

@@ -8,6 +8,7 @@
 #include "platform/device.h"
 #include "platform/prefs.h"
 #include "profile/game_ids.h"
+#include "profile/trophies.h"
 #include "screens/strings.h"
 #include "services/ad_manager.h"
 
@@ -232,9 +233,9 @@ void GameManager::ShowInterstitial() {
 }
 
 void GameManager::UnlockScoreAchievement() {
-  for (size_t i = 0; i < GameIds::Achievement::ScoreAchievement.size(); ++i)
-    if (HighScore() >= GameConsts::AchievementUnlockScore[i])
-      UnlockAchievement(GameIds::Achievement::ScoreAchievement[i]);
+  // The trophies the game shows are these achievements: one rule for both.
+  for (int n = 1; n <= Trophies::Count; ++n)
+    if (Trophies::Reached(n, HighScore())) UnlockAchievement(GameIds::Achievement::ScoreAchievement[size_t(n - 1)]);
 }
 
 void GameManager::UnlockAchievement(const std::string& achId) {

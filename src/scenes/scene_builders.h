@@ -4,3 +4,4 @@ void RegisterMainScene();
 void RegisterPvpScene();
 void RegisterShopScene();
 void RegisterPvaScene();
+void RegisterTrophiesScene();

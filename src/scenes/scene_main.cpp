@@ -1,5 +1,6 @@
 // The title scene "Main": the arena floor behind the title, the best
-// score, the ways onward, the sound switches and the language choice.
+// score, the ways onward, the sound switches, the trophy room and the
+// language choice.
 #include <string>
 #include <vector>
 
@@ -23,7 +24,7 @@ const eng::Vec2 kPvpPos{0, 0}, kPvcPos{0, -195}, kShopPos{0, -390};
 constexpr int kModeLabelFont = 50;
 const eng::Vec2 kSmallSize{150, 150};
 constexpr float kSmallRowY = -680;
-const float kSmallX[4] = {-330, -110, 110, 330};  // music, effects, Korean, English
+const float kSmallX[5] = {-400, -200, 0, 200, 400};  // music, effects, trophies, Korean, English
 const eng::Color kCaptionColor = eng::Color::FromBytes(255, 214, 102);
 const eng::Color kShade{0.02f, 0.03f, 0.08f, 0.55f};
 
@@ -74,11 +75,12 @@ void BuildMain(eng::Engine& e) {
   };
   eng::Button* bgm = smallButton("BgmSwitch", 0, "ui/btn_bgm.png", call([](TitleGui& g) { g.BgmOnOff(); }));
   eng::Button* sfx = smallButton("SfxSwitch", 1, "ui/btn_sfx.png", call([](TitleGui& g) { g.SfxOnOff(); }));
-  smallButton("Korean", 2, "ui/btn_korean.png", call([](TitleGui& g) {
+  smallButton("Trophies", 2, "ui/btn_trophies.png", call([](TitleGui& g) { g.GoTrophies(); }));
+  smallButton("Korean", 3, "ui/btn_korean.png", call([](TitleGui& g) {
                 g.PlayBtnSound();
                 g.SetLanguage("Korean");
               }));
-  smallButton("English", 3, "ui/btn_english.png", call([](TitleGui& g) {
+  smallButton("English", 4, "ui/btn_english.png", call([](TitleGui& g) {
                 g.PlayBtnSound();
                 g.SetLanguage("English");
               }));

@@ -7,4 +7,5 @@ void RegisterGameScenes() {
   RegisterPvpScene();
   RegisterShopScene();
   RegisterPvaScene();
+  RegisterTrophiesScene();
 }

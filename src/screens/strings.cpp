@@ -1,7 +1,10 @@
 #include "screens/strings.h"
 
+#include <iterator>
+
 #include "profile/config.h"
 #include "profile/game_manager.h"
+#include "profile/trophies.h"
 
 namespace {
 // Read afresh each time: a change of language shows at the next read.
@@ -30,6 +33,19 @@ std::string Strings::GetLegendaryZorovu() {
 std::string Strings::GetDezudozZorbo() {
   return Pick("다운받고 데즈우도즈 조르보 획득!", "Download and get DezUdoz Zorbo!");
 }
+
+std::string Strings::TrophyName(int n) {
+  static const char* const korean[] = {"브론즈", "브론즈 마스터", "골드", "플래티넘", "마스터"};
+  static const char* const english[] = {"Bronze", "Bronze Master", "Gold", "Platinum", "Master"};
+  static_assert(std::size(korean) == Trophies::Count && std::size(english) == Trophies::Count);
+  if (n < 1 || n > Trophies::Count) return "";
+  return Pick(korean[n - 1], english[n - 1]);
+}
+std::string Strings::TrophyNeed(int n) {
+  if (n < 1 || n > Trophies::Count) return "";
+  return Pick("최고 점수 ", "Best score ") + std::to_string(Trophies::Need(n));
+}
+std::string Strings::NewTrophy() { return Pick("새 트로피!", "New trophy!"); }
 
 const std::string Strings::CaptainApplicationBundleId = config::kPartnerBId;
 const std::string Strings::CaptainApplicationURL = config::kPartnerBUrl;

@@ -20,6 +20,10 @@ class Strings {
   static std::string GetCaptainZorbo();
   static std::string GetLegendaryZorovu();
   static std::string GetDezudozZorbo();
+  // Trophy n (1..5): its name, and what it needs ("Best score 10").
+  static std::string TrophyName(int n);
+  static std::string TrophyNeed(int n);
+  static std::string NewTrophy();  // the result card's mark over a trophy reached there
 
   static constexpr const char* PrefsKey_HighScore = "HighScore_v1";
   static constexpr const char* PrefsKey_Gold = "Gold_v1";

@@ -1,6 +1,7 @@
 #pragma once
 // The title screen: starts the music, shows the best score and the title in the
-// profile's language, and leads on to the matches and the shop. Escape quits.
+// profile's language, and leads on to the matches, the shop and the trophy
+// room. Escape quits.
 #include <array>
 #include <string>
 
@@ -26,6 +27,7 @@ class TitleGui : public eng::Component {
   void PlayerVsPlayer();
   void PlayerVsComputer();
   void GoShopping();
+  void GoTrophies();
   void BgmOnOff();
   void SfxOnOff();
   void SetLanguage(std::string language);

@@ -22,6 +22,7 @@
 #include "platform/prefs.h"
 #include "support/png_shot.h"
 #include "support/run_binary.h"
+#include "support/saved_prefs.h"
 #include "support/temp_dir.h"
 #include "support/trace_lines.h"
 
@@ -92,20 +93,8 @@ struct Game {
       shots[name] = test_support::GreyGrid(shot);
     }
   }
-  int SavedInt(const std::string& key) {
-    plat::GuardedPrefs::Reset();
-    plat::SetDataDir(Data());
-    int v = plat::GuardedPrefs::GetInt(key, -1);
-    plat::GuardedPrefs::Reset();
-    return v;
-  }
-  std::string SavedPlain(const std::string& key) {
-    plat::PlainPrefs::Reset();
-    plat::SetDataDir(Data());
-    std::string v = plat::PlainPrefs::GetString(key, "<absent>");
-    plat::PlainPrefs::Reset();
-    return v;
-  }
+  int SavedInt(const std::string& key) { return test_support::SavedGuardedInt(Data(), key); }
+  std::string SavedPlain(const std::string& key) { return test_support::SavedPlainString(Data(), key); }
   // Frame at which the n-th result froze the game.
   long Frozen(int n) const { return FrameOf(trace, "timescale", "value", "0", n); }
   // Appends the player's play from `from` for as long as the n-th stretch of

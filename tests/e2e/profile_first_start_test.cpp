@@ -6,6 +6,7 @@
 
 #include "platform/prefs.h"
 #include "support/run_binary.h"
+#include "support/saved_prefs.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -14,11 +15,7 @@ using test_support::RunZorbo;
 using test_support::TempDir;
 
 std::string Saved(const std::string& dir, const std::string& key) {
-  plat::GuardedPrefs::Reset();
-  plat::SetDataDir(dir);
-  std::string v = plat::GuardedPrefs::GetString(key, "<absent>");
-  plat::GuardedPrefs::Reset();
-  return v;
+  return test_support::SavedGuardedString(dir, key);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
-// Score achievements handed on from the best score, in order, on every call.
+// Score achievements handed on from the best score, in order, on every call;
+// the trophies the game shows are reached by the same rule.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -6,6 +7,7 @@
 #include "platform/prefs.h"
 #include "profile/game_ids.h"
 #include "profile/game_manager.h"
+#include "profile/trophies.h"
 #include "profile_test_util.h"
 
 using profile_test::Events;
@@ -50,7 +52,22 @@ TEST(ProfileAchievements, ReachedByBestScore) {
     eng::Trace::Captured().clear();
     GameManager::Instance().UnlockScoreAchievement();
     EXPECT_EQ(Unlocked(), expected) << "best " << c.best << ", second call";
+    for (int n = 1; n <= Trophies::Count; ++n)
+      EXPECT_EQ(Trophies::Reached(n, c.best), size_t(n) <= c.count) << "trophy " << n << ", best " << c.best;
   }
+}
+
+TEST(ProfileAchievements, TrophyFirstReachedByARisingBest) {
+  struct Case {
+    int before, after, first;  // the highest trophy reached for the first time
+  } cases[] = {{0, 2, 0}, {0, 3, 1}, {2, 3, 1}, {3, 4, 0}, {3, 3, 0}, {4, 5, 2}, {0, 12, 3},
+               {9, 10, 3}, {10, 14, 0}, {14, 15, 4}, {0, 20, 5}, {19, 30, 5}, {20, 30, 0}, {12, 5, 0}};
+  for (const Case& c : cases)
+    EXPECT_EQ(Trophies::FirstReached(c.before, c.after), c.first) << c.before << " -> " << c.after;
+  EXPECT_EQ(Trophies::Need(1), 3);
+  EXPECT_EQ(Trophies::Need(5), 20);
+  EXPECT_FALSE(Trophies::Reached(0, 100));
+  EXPECT_FALSE(Trophies::Reached(6, 100));
 }
 
 TEST(ProfileAchievements, FollowsARaisedBestScore) {
