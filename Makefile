@@ -4,14 +4,22 @@ BUILD ?= build
 PREFIX ?= /usr/local
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# Playing, installing and packaging build the game alone (no test libraries);
+# `make test` builds the tests, benchmarks and tools too.
+TESTS ?= ON
+DEPS_FLAGS ?= --tests
+run install: TESTS = OFF
+run install: DEPS_FLAGS =
+deb: TESTS = OFF
+deb: DEPS_FLAGS = --package
 
 .PHONY: run test deps configure build install deb clean web web-run web-test
 
 deps:
-	@bash scripts/install-deps.sh
+	@bash scripts/install-deps.sh $(DEPS_FLAGS)
 
 configure: deps
-	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
+	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) -DZORBO_TESTS=$(TESTS) >/dev/null
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
