@@ -32,6 +32,7 @@ using test_support::Field;
 using test_support::ReadLines;
 using test_support::RunZorbo;
 using test_support::TempDir;
+using test_support::Last;
 using test_support::Values;
 
 int CountOf(const std::vector<std::string>& v, const std::string& x) { return int(std::count(v.begin(), v.end(), x)); }
@@ -188,7 +189,7 @@ TEST(MatchPvaE2E, MatchResultContinueSecondResultRestart) {
   EXPECT_EQ(CountOf(Values(t, "ad", "action", "kind", "interstitial"), "show"), 2);
   EXPECT_EQ(CountOf(Values(t, "ad", "action", "kind", "rewarded"), "completed"), 1);
   EXPECT_EQ(CountOf(Values(t, "log", "text"), "Rewarded ad has completed. The user should be rewarded now."), 1);
-  EXPECT_EQ(Values(t, "timescale", "value").back(), "1");
+  EXPECT_EQ(Last(Values(t, "timescale", "value")), "1");
 }
 
 namespace {

@@ -25,6 +25,7 @@ using test_support::Field;
 using test_support::ReadLines;
 using test_support::RunZorbo;
 using test_support::TempDir;
+using test_support::Last;
 using test_support::Values;
 
 bool Has(const std::vector<std::string>& v, const std::string& x) {
@@ -154,7 +155,7 @@ TEST(MatchE2E, TitleToMatchToResultAndBack) {
   EXPECT_TRUE(Has(shown, "closed"));
   EXPECT_FALSE(Has(Values(run.trace, "log", "text"), "fail ShowInterstitialAd"));
   // Back on the title, time runs again.
-  EXPECT_EQ(scales.back(), "1");
+  EXPECT_EQ(Last(scales), "1");
 }
 
 TEST(MatchE2E, NoAdStillShowsTheResult) {

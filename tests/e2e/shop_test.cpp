@@ -28,6 +28,7 @@ using test_support::FreshProfile;
 using test_support::ReadLines;
 using test_support::RunZorbo;
 using test_support::Shot;
+using test_support::Last;
 using test_support::Values;
 
 // Frame at which the text of `node` first became `value`; -1 when never.
@@ -140,11 +141,11 @@ TEST(ShopE2E, AdGoldBuysTwoSkinsThatTheChooserOffers) {
   EXPECT_EQ(Values(t, "text", "value", "node", "ResultGoldText"), std::vector<std::string>{"100 Gold Gained!"});
   EXPECT_EQ(Values(t, "text", "value", "node", "GoldText"), (std::vector<std::string>{"8566", "6666", "0"}));
   EXPECT_LT(TextFrame(t, "ResultGoldText", "100 Gold Gained!"), TextFrame(t, "GoldText", "6666"));
-  EXPECT_EQ(Values(t, "pref", "value", "key", "SkinUnlock_v2").back(), "Basic,Croma Red,StormCore");
-  EXPECT_EQ(Values(t, "text", "value", "node", "Buy4Label").back(), "Owned");
-  EXPECT_EQ(Values(t, "text", "value", "node", "Buy11Label").back(), "Owned");
-  EXPECT_EQ(Values(t, "text", "value", "node", "TotalBonusPlayTime").back(), "+ 3");
-  EXPECT_EQ(Values(t, "text", "value", "node", "TotalBonusGold").back(), "+ 2.5%");
+  EXPECT_EQ(Last(Values(t, "pref", "value", "key", "SkinUnlock_v2")), "Basic,Croma Red,StormCore");
+  EXPECT_EQ(Last(Values(t, "text", "value", "node", "Buy4Label")), "Owned");
+  EXPECT_EQ(Last(Values(t, "text", "value", "node", "Buy11Label")), "Owned");
+  EXPECT_EQ(Last(Values(t, "text", "value", "node", "TotalBonusPlayTime")), "+ 3");
+  EXPECT_EQ(Last(Values(t, "text", "value", "node", "TotalBonusGold")), "+ 2.5%");
 
   // The chooser walks over exactly the owned skins: Basic, Croma Red, StormCore, Basic.
   const char* expected[4] = {"basic", "cromared", "circuit_storm", "basic"};
@@ -193,7 +194,7 @@ TEST(ShopE2E, CaptainComesWithPartnerAppB) {
     if (tc.installed) {
       ASSERT_FALSE(unlock.empty());
       EXPECT_EQ(unlock.back(), "Basic,Captain Zorbo");
-      EXPECT_EQ(Values(t, "text", "value", "node", "Buy16Label").back(), "보유");
+      EXPECT_EQ(Last(Values(t, "text", "value", "node", "Buy16Label")), "보유");
       EXPECT_TRUE(Values(t, "text", "value", "node", "InhouseTitle").empty());
     } else {
       EXPECT_EQ(Values(t, "text", "value", "node", "InhouseTitle"),

@@ -24,6 +24,11 @@ using pva_test::PvaFixture;
 namespace {
 
 std::vector<std::string> Said() { return EventFields("announce", "id"); }
+// The last line said, or "(nothing)": a check on it fails instead of reading an empty list.
+std::string LastSaid() {
+  const auto said = Said();
+  return said.empty() ? "(nothing)" : said.back();
+}
 
 }  // namespace
 
@@ -174,13 +179,13 @@ TEST(MatchPvaScore, HumanCatchesPayKillGoldAddTimeAndFloatAtTheComputer) {
   EXPECT_EQ(EventFields("gold", "y"), (std::vector<std::string>(3, "12")));
   // The computer's catch ends the run: shutdown, nothing changes for the human.
   f.Score(0);
-  EXPECT_EQ(Said().back(), ToString(AnnounceScript::Shutdown));
+  EXPECT_EQ(LastSaid(), ToString(AnnounceScript::Shutdown));
   EXPECT_EQ(f.c->ComScore(), 1);
   EXPECT_EQ(f.c->PlayerScore(), 3);
   EXPECT_EQ(f.c->MatchGold(), 60);
   f.Score(0);
   f.Score(2);
-  EXPECT_EQ(Said().back(), ToString(AnnounceScript::KillEnemy));
+  EXPECT_EQ(LastSaid(), ToString(AnnounceScript::KillEnemy));
   EXPECT_EQ(f.c->MatchGold(), 60 + 40);
   // Another number only announces.
   f.Score(7);
@@ -299,7 +304,7 @@ TEST(MatchPvaContinue, OnceWithThirtySecondsAndTheMatchGoldPaidOnce) {
   EXPECT_EQ(f.com->continued, 1);
   // The scores, the gold and the streak carry on.
   f.Score(2);
-  EXPECT_EQ(Said().back(), ToString(AnnounceScript::TripleKill));
+  EXPECT_EQ(LastSaid(), ToString(AnnounceScript::TripleKill));
   EXPECT_EQ(f.c->MatchGold(), 180);
   // Second result: the whole match once, its bonus worked out anew; no second continue.
   const int frames = f.RunToResult();

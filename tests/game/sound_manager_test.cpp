@@ -106,6 +106,7 @@ TEST(SoundManagerPlay, EffectsOnTheEffectSource) {
 TEST(SoundManagerPlay, MusicRestartsFromTheBeginning) {
   SoundFixture f;
   SoundManager& sm = *f.sm;
+  ASSERT_EQ(sm.Bgms.size(), 1u);
   EXPECT_FALSE(sm.BgmSource->IsPlaying());
   sm.PlayBgm(Bgm::KingOfZorboquix);
   EXPECT_EQ(sm.BgmSource->clip.path, sm.Bgms[0].path);
@@ -124,6 +125,7 @@ TEST(SoundManagerPlay, MusicRestartsFromTheBeginning) {
 TEST(SoundManagerPlay, MusicPlayedAgainRunsAFullTrackFromThatMoment) {
   SoundFixture f;
   SoundManager& sm = *f.sm;
+  ASSERT_EQ(sm.Bgms.size(), 1u);
   sm.Bgms[0].length = 1.0;
   sm.BgmSource->loop = false;
   sm.PlayBgm(Bgm::KingOfZorboquix);
@@ -192,6 +194,7 @@ TEST(SoundManagerSwitches, MusicOffAndOnDoesNotRestart) {
 TEST(SoundManagerSwitches, MusicSwitchedOnAgainEndsWhereTheTrackEnds) {
   SoundFixture f;
   SoundManager& sm = *f.sm;
+  ASSERT_EQ(sm.Bgms.size(), 1u);
   sm.Bgms[0].length = 1.0;  // one second, no looping: the end shows a restart
   sm.BgmSource->loop = false;
   sm.PlayBgm(Bgm::KingOfZorboquix);

@@ -134,7 +134,9 @@ TEST_F(PlatformAds, WithoutFillNoAdEverLoads) {
   // A later request is answered again.
   plat::AdService::LoadRewarded();
   Frames(kSecond);
-  EXPECT_EQ(AdEvents().back(), "rewarded nofill");
+  const auto events = AdEvents();
+  ASSERT_FALSE(events.empty());
+  EXPECT_EQ(events.back(), "rewarded nofill");
 }
 
 TEST_F(PlatformAds, InterstitialCardClosesWithItsCloseButton) {
@@ -246,7 +248,9 @@ TEST_F(PlatformAds, BackActsOnTheCardNeverOnTheGameBelow) {
     Frames(c.framesBeforeBack);
     pressBack();
     EXPECT_FALSE(plat::AdService::IsShowing());
-    EXPECT_EQ(AdEvents().back(), c.outcome);
+    const auto events = AdEvents();
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back(), c.outcome);
     EXPECT_EQ(completed_.size(), std::string(c.outcome) == "rewarded completed" ? 1u : 0u);
     EXPECT_EQ(skipped_.size(), std::string(c.outcome) == "rewarded skipped" ? 1u : 0u);
     EXPECT_EQ(game->heard, 0);

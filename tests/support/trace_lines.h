@@ -37,6 +37,12 @@ inline std::vector<std::string> Values(const std::vector<std::string>& trace, co
   return out;
 }
 
+// The last of the values, or "(none)" when there are none: a check on it
+// fails instead of reading past an empty list.
+inline std::string Last(const std::vector<std::string>& values) {
+  return values.empty() ? "(none)" : values.back();
+}
+
 // Every line of a file, in order.
 inline std::vector<std::string> ReadLines(const std::string& path) {
   std::vector<std::string> out;

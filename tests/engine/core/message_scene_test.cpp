@@ -127,7 +127,7 @@ TEST(EngineScenes, ReloadDestroysSceneNodesAndKeepsPersistentOnes) {
   EXPECT_NE(e.FindByName("ArenaThing"), nullptr);
   RunFrames(e, 3);
   EXPECT_EQ(ticks, ticksAtLoad);
-  EXPECT_EQ(trace.With("\"scene\"").size(), 2u);
+  ASSERT_EQ(trace.With("\"scene\"").size(), 2u);
   EXPECT_NE(trace.With("\"scene\"")[0].find("\"name\":\"EngineTestArena\""), std::string::npos);
 }
 

@@ -32,7 +32,7 @@ TEST_F(EngineRoutines, FirstStepRunsInsideTheStartCall) {
   EXPECT_EQ(log, std::vector<std::string>{"a0"});
   EXPECT_EQ(p->RunningRoutines("A"), 1);
   e.RunFrame();  // started before frame 0 counted as frame 0: resumes in frame 1
-  EXPECT_EQ(log.size(), 1u);
+  ASSERT_EQ(log.size(), 1u);
   e.RunFrame();
   EXPECT_EQ(log.back(), "a1");
   e.RunFrame();
