@@ -128,6 +128,23 @@ void GameManager::Wipe() {
   mSkinUnlock.clear();
   mSkinUnlock.push_back(StartingSkinName());  // the starting skin stays owned
   SaveSkinData();
+  Changed();
+}
+
+int GameManager::AddChangeListener(std::function<void()> listener) {
+  const int id = nextChangeListener_++;
+  changeListeners_[id] = std::move(listener);
+  return id;
+}
+
+void GameManager::RemoveChangeListener(int id) { changeListeners_.erase(id); }
+
+void GameManager::Changed() {
+  // A listener may add or remove listeners.
+  std::vector<std::function<void()>> now;
+  for (auto& [id, l] : changeListeners_)
+    if (l) now.push_back(l);
+  for (auto& l : now) l();
 }
 
 void GameManager::SetLanguage(std::string language) {
@@ -155,11 +172,13 @@ void GameManager::SetHighScore(int score) {
 void GameManager::AddGold(int gold) {
   mGold += gold;
   plat::GuardedPrefs::SetInt(Strings::PrefsKey_Gold, mGold.Get());
+  Changed();
 }
 
 void GameManager::UseGold(int gold) {
   mGold -= gold;
   plat::GuardedPrefs::SetInt(Strings::PrefsKey_Gold, mGold.Get());
+  Changed();
 }
 
 void GameManager::AddRecords(int matches, int catches, int gold) {
@@ -211,6 +230,7 @@ void GameManager::GetSkin(SkinList skin) {
     UseGold(info.SkinCost);
   }
   SaveSkinData();
+  Changed();
 }
 
 bool GameManager::IsAppInstalled(const std::string& bundleID) {

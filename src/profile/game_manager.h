@@ -2,6 +2,8 @@
 // The player's profile: gold, best score, owned skins, language, the records
 // of all play, the skin of each seat and the sound switches. Created on first touch, loaded from the
 // guarded store at once, and every change is written straight back.
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -42,6 +44,10 @@ class GameManager {
   // Gold earned outside a match (an ad's reward): paid and recorded in one write.
   void EarnGold(int gold);
   void GetSkin(SkinList skin);   // owns it, paying its price if new
+  // Called after every change of the gold balance or the owned skins, so a
+  // screen showing them shows the saved values at once. Returns an id.
+  int AddChangeListener(std::function<void()> listener);
+  void RemoveChangeListener(int id);
   bool IsAppInstalled(const std::string& bundleID);
   void ShowInterstitial();
   void UnlockScoreAchievement();
@@ -59,6 +65,7 @@ class GameManager {
   void SaveSkinData();
   void OnCheatingDetected();
   void Wipe();
+  void Changed();
 
   // Never freed at exit: the stores it talks to may already be gone by then.
   static GameManager* sInstance;
@@ -74,6 +81,8 @@ class GameManager {
   std::vector<std::string> mSkinUnlock;
   std::string mGameLanguage;
   int alterationListener_ = -1;
+  std::map<int, std::function<void()>> changeListeners_;
+  int nextChangeListener_ = 1;
   bool loading_ = false;       // inside construction: reads of the store are running
   bool wipePending_ = false;   // an alteration was reported while loading
 };

@@ -40,6 +40,8 @@ void ShopGui::Unsubscribe() {
   if (completedId_ >= 0) plat::AdService::Remove(completedId_);
   if (skippedId_ >= 0) plat::AdService::Remove(skippedId_);
   completedId_ = skippedId_ = -1;
+  if (profileListener_ >= 0) GameManager::Instance().RemoveChangeListener(profileListener_);
+  profileListener_ = -1;
 }
 
 void ShopGui::Start() {
@@ -49,6 +51,9 @@ void ShopGui::Start() {
       [this](const std::string&, const std::string&) { OnRewardedCompleted(); });
   skippedId_ = plat::AdService::AddRewardedSkipped(
       [this](const std::string&, const std::string&) { adAsked_ = false; });
+  // The balance and the cards follow the profile at once: an ad's reward, a
+  // purchase, a wipe of altered saved values.
+  profileListener_ = GameManager::Instance().AddChangeListener([this] { SetUI(); });
   SetUI();
   engine().SetTimeScale(1);
   for (int c = 0; c < kCards; ++c)
@@ -66,6 +71,12 @@ void ShopGui::Start() {
 
 void ShopGui::SetUI() {
   Put(GoldText, std::to_string(GameManager::Instance().Gold()));
+  if (scenePictures_.empty())
+    for (int c = 0; c < kCards; ++c) {
+      eng::Node* card = Card(skinCardParent, c);
+      eng::Image* pic = card && card->Child(2) ? card->Child(2)->Get<eng::Image>() : nullptr;
+      scenePictures_.push_back(pic ? pic->sprite : eng::Sprite{});
+    }
   for (int c = 0; c < kCards; ++c) {
     eng::Node* card = Card(skinCardParent, c);
     if (!card) continue;
@@ -76,11 +87,13 @@ void ShopGui::SetUI() {
     BuyButtons[size_t(c)] = button;
     Put(TextOf(card->Child(3)), info.SkinEffect.EffectInfo());
     eng::Text* label = buttonNode ? TextOf(buttonNode->Child(0)) : nullptr;
-    if (Owned(info.SkinName_EN)) {
-      // The picture lives on the button's node beside the button, so the
-      // owned look stays while the switched-off button no longer reacts.
-      if (eng::Image* pic = buttonNode ? buttonNode->Get<eng::Image>() : nullptr) pic->sprite = bought;
-      if (button) button->SetEnabled(false);
+    eng::Image* pic = buttonNode ? buttonNode->Get<eng::Image>() : nullptr;
+    const bool owned = Owned(info.SkinName_EN);
+    // The picture lives on the button's node beside the button, so the
+    // owned look stays while the switched-off button no longer reacts.
+    if (pic) pic->sprite = owned ? bought : scenePictures_[size_t(c)];
+    if (button) button->SetEnabled(!owned);
+    if (owned) {
       Put(label, Strings::Owned());
     } else if (s == int(SkinList::LegendaryZorovu) || s == int(SkinList::Captain) ||
                s == int(SkinList::Dezudoz)) {
@@ -161,7 +174,6 @@ void ShopGui::RewardAds() {
 }
 
 void ShopGui::ShowReward(int gold) {
-  // The balance on screen waits for the next SetUI.
   Put(ResultGoldText, std::to_string(gold) + Strings::GoldGained());
   if (ResultAdsUI) ResultAdsUI->SetActive(true);
 }

@@ -67,5 +67,9 @@ class ShopGui : public eng::Component {
 
   int completedId_ = -1;
   int skippedId_ = -1;
+  int profileListener_ = -1;
+  // The pictures the scene gives the buy buttons, for a card no longer owned
+  // (after a wipe).
+  std::vector<eng::Sprite> scenePictures_;
   bool adAsked_ = false;  // a rewarded ad the shop asked for is on screen
 };

@@ -131,7 +131,7 @@ TEST(ShopE2E, AdGoldBuysTwoSkinsThatTheChooserOffers) {
 
   EXPECT_EQ(Values(t, "scene", "name"), (std::vector<std::string>{"Main", "Shop", "Main", "PlayerVsPlayer", "Main",
                                                                   "PlayerVsComputer"}));
-  // One ad, one payment of 100, shown on the reward panel while the balance waits.
+  // One ad, one payment of 100, shown on the reward panel and in the header.
   std::vector<std::string> rewarded = Values(t, "ad", "action", "kind", "rewarded");
   EXPECT_EQ(std::count(rewarded.begin(), rewarded.end(), "show"), 1);
   EXPECT_EQ(std::count(rewarded.begin(), rewarded.end(), "completed"), 1);
@@ -139,8 +139,9 @@ TEST(ShopE2E, AdGoldBuysTwoSkinsThatTheChooserOffers) {
   EXPECT_EQ(Values(t, "pref", "value", "key", "Gold_v1"),
             (std::vector<std::string>{"8666", "6666", "0"}));
   EXPECT_EQ(Values(t, "text", "value", "node", "ResultGoldText"), std::vector<std::string>{"100 Gold Gained!"});
-  EXPECT_EQ(Values(t, "text", "value", "node", "GoldText"), (std::vector<std::string>{"8566", "6666", "0"}));
-  EXPECT_LT(TextFrame(t, "ResultGoldText", "100 Gold Gained!"), TextFrame(t, "GoldText", "6666"));
+  // The header shows every saved balance at once, the ad's reward included.
+  EXPECT_EQ(Values(t, "text", "value", "node", "GoldText"), (std::vector<std::string>{"8566", "8666", "6666", "0"}));
+  EXPECT_EQ(TextFrame(t, "ResultGoldText", "100 Gold Gained!"), TextFrame(t, "GoldText", "8666"));
   EXPECT_EQ(Last(Values(t, "pref", "value", "key", "SkinUnlock_v2")), "Basic,Croma Red,StormCore");
   EXPECT_EQ(Last(Values(t, "text", "value", "node", "Buy4Label")), "Owned");
   EXPECT_EQ(Last(Values(t, "text", "value", "node", "Buy11Label")), "Owned");

@@ -1,6 +1,7 @@
 // The shop on the real "Shop" scene: the first visit, buying with gold, the
 // partner-app skins, the download panel, the rewarded ad and the way home.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <string>
 #include <vector>
@@ -10,6 +11,8 @@
 #include "match_test_util.h"
 #include "platform/ads.h"
 #include "platform/device.h"
+#include "platform/pref_store.h"
+#include "platform/prefs.h"
 #include "profile/game_consts.h"
 #include "profile/game_manager.h"
 #include "scenes/scenes.h"
@@ -294,8 +297,8 @@ TEST(ShopAds, WatchedToTheEndPaysOnceAndShowsTheReward) {
   EXPECT_EQ(Count(EventFields("pref", "key"), "Gold_v1"), 1);
   EXPECT_TRUE(f.Shown("ResultAdsUI"));
   EXPECT_EQ(f.TextOf("ResultGoldText"), "100 Gold Gained!");
-  // The balance on screen waits for the next refresh.
-  EXPECT_EQ(f.TextOf("GoldText"), "1950");
+  // The balance on screen is the saved one at once.
+  EXPECT_EQ(f.TextOf("GoldText"), "2050");
   EXPECT_FALSE(f.Pressable("Buy1"));  // under the reward panel
   EXPECT_FALSE(f.Click("Buy1"));
   ASSERT_TRUE(f.Click("CloseReward"));
@@ -320,7 +323,7 @@ TEST(ShopAds, OneAdPaysOnceAfterVisitsBackAndForth) {
   // One write of each: the balance and the record of gold earned.
   EXPECT_EQ(EventFields("pref", "key"), (std::vector<std::string>{"Gold_v1", "RecordGold_v1"}));
   EXPECT_EQ(EventFields("pref", "value"), (std::vector<std::string>{"100", "100"}));
-  EXPECT_EQ(EventFields("text", "value"), std::vector<std::string>{"100 Gold Gained!"});
+  EXPECT_EQ(EventFields("text", "value"), (std::vector<std::string>{"100", "100 Gold Gained!"}));
 }
 
 TEST(ShopAds, SkippedPaysNothingAndShowsNoPanel) {
@@ -357,7 +360,28 @@ TEST(ShopAds, FinishedViewAdsPaysItsOwnReward) {
   EXPECT_EQ(GameManager::Instance().Gold(), 105);
   EXPECT_TRUE(f.Shown("ResultAdsUI"));
   EXPECT_EQ(f.TextOf("ResultGoldText"), "100 Gold Gained!");
-  EXPECT_EQ(f.TextOf("GoldText"), "5");
+  EXPECT_EQ(f.TextOf("GoldText"), "105");
+}
+
+// Altered saved values found while the shop is open wipe the profile: the
+// shop shows the wiped balance and offers the skins again at once.
+TEST(ShopAds, AWipeWhileTheShopIsOpenShowsAtOnce) {
+  ShopFixture f(3000);
+  ASSERT_TRUE(f.Click("Buy1"));
+  ASSERT_EQ(f.Label(1), "Owned");
+  plat::GuardedPrefs::SetString("Probe", "x");
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(plat::PrefStore::DatabasePath(f.env.dir).c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "UPDATE prefs SET value = 'y' WHERE key = 'Probe'", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(db);
+  plat::GuardedPrefs::GetString("Probe", "");  // the store reports the edit
+  ASSERT_EQ(GameManager::Instance().Gold(), 0);
+  EXPECT_EQ(f.TextOf("GoldText"), "0");
+  EXPECT_EQ(f.Label(1), "2000");
+  EXPECT_EQ(f.Totals(), (std::vector<std::string>{"0", "+ 0", "+ 0", "+ 0%"}));
+  GameManager::Instance().AddGold(2000);
+  EXPECT_TRUE(f.Click("Buy1")) << "the card can be bought again";
+  EXPECT_EQ(f.Label(1), "Owned");
 }
 
 TEST(ShopWays, TitleToShopAndHome) {
