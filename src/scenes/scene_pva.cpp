@@ -41,6 +41,9 @@ const eng::Vec2 kBadgePos{255, 430}, kBadgeSize{336, 210};
 constexpr float kBadgeTilt = -12;
 const eng::Vec2 kContinuePos{-250, -730}, kRestartPos{0, -730}, kHomePos{250, -730};
 constexpr float kCardDropSeconds = 0.45f;
+// The continue plays an ad first: a tag on its button's upper corner says so.
+const eng::Vec2 kAdTagPos{58, 74}, kAdTagSize{120, 58}, kAdMarkBox{110, 50};
+constexpr int kAdMarkFont = 36;
 // Rate prompt: a window over the upper part of the card; the card's buttons stay free.
 const eng::Vec2 kRatePos{0, 250}, kRateSize{900, 640};
 // The window's question ends 120 px below its centre; the buttons sit under it.
@@ -136,6 +139,8 @@ void BuildPva(eng::Engine& e) {
   badge->node()->SetLocalRotation(kBadgeTilt);
   badge->node()->SetActive(false);
   eng::Button* btnAds = arena::MakeCardButton(e, cardNode, "Continue", kContinuePos, "ui/btn_continue.png", {});
+  eng::Image* adTag = arena::MakeImage(e, btnAds->node(), "ContinueAdTag", kAdTagPos, kAdTagSize, "ui/btn_wide.png");
+  captions.push_back({arena::MakeText(e, adTag->node(), "ContinueAdMark", {0, 2}, kAdMarkBox, kAdMarkFont), "광고", "AD"});
   arena::MakeCardButton(e, cardNode, "Restart", kRestartPos, "ui/btn_restart.png",
                         Call(ctrlNode, [](PVAGameController& c) { c.OnRestart(); }));
   arena::MakeCardButton(e, cardNode, "Home", kHomePos, "ui/btn_home.png",

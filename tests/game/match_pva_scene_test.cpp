@@ -350,3 +350,24 @@ TEST(MatchPvaScene, AKillAtAnyWriteOfAContinuedMatchLosesNoGold) {
   }
   EXPECT_EQ(reached, states.size() - 2) << "a kill at the last write keeps all but the last state";
 }
+
+// The result card's continue plays an ad before the match goes on: its button
+// says so, in the game's language.
+TEST(MatchPvaScene, TheContinueButtonSaysItPlaysAnAd) {
+  for (const char* lang : {"English", "Korean"}) {
+    SCOPED_TRACE(lang);
+    SceneFixture f;
+    GameManager::Instance().SetLanguage(lang);
+    f.Load();
+    f.PlayToResult();
+    eng::Button* cont = f.env.e().ui().FindButton("Continue");
+    ASSERT_NE(cont, nullptr);
+    eng::Node* markNode = f.env.e().FindByName("ContinueAdMark");
+    ASSERT_NE(markNode, nullptr);
+    eng::Text* mark = markNode->Get<eng::Text>();
+    ASSERT_NE(mark, nullptr);
+    EXPECT_TRUE(mark->node()->ActiveInHierarchy());
+    EXPECT_EQ(mark->node()->Parent()->Parent(), cont->node()) << "it sits on the button";
+    EXPECT_EQ(mark->Value(), std::string(lang) == "Korean" ? "광고" : "AD");
+  }
+}
