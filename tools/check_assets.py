@@ -49,7 +49,8 @@ def expected():
         out.append(("ui/trophies/%d.png" % n, (256, 256)))
         out.append(("ui/trophies/%d_locked.png" % n, (256, 256)))
     out += [("ui/trophy_row.png", (1000, 200)), ("ui/trophy_row_locked.png", (1000, 200)),
-            ("ui/trophy_reached.png", (128, 128)), ("ui/records_panel.png", (1040, 560))]
+            ("ui/trophy_reached.png", (128, 128)), ("ui/records_panel.png", (1040, 560)),
+            ("ui/new_trophy_band.png", (660, 260))]
     out.append(("ui/icon.png", (256, 256)))
     out += [("ui/digits/%d.png" % i, None) for i in range(10)] + [("ui/digits/plus.png", None)]
     return out

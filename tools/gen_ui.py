@@ -720,6 +720,26 @@ def reached_mark():
     return d
 
 
+def new_trophy_band():
+    """660x260: the result card's band behind a trophy reached there, a glow
+    at its left where the trophy's picture sits."""
+    w, h = 660, 260
+    d = Doc(w, h)
+    d.add(rect(4, 4, w - 8, h - 8, 60, fill="#000", opacity="0.35", stroke="#ffd84a", stroke_width=5,
+               stroke_opacity="0.8"))
+    d.add(circle(130, h / 2, 124, fill=d.rad([(0, "#ffd84a", 0.55), (0.6, "#ffb800", 0.18), (1, "#ffb800", 0)])))
+    # a burst of thin rays out of the picture's rim
+    for k in range(16):
+        a = k * 22.5 + 11.25
+        x1, y1 = polar(130, h / 2, 124, a)
+        x2, y2 = polar(130, h / 2, 94, a + 5)
+        x3, y3 = polar(130, h / 2, 94, a - 5)
+        d.add(poly([(x1, y1), (x2, y2), (x3, y3)], fill="#ffe36b", opacity="0.5"))
+    for x, y, r in ((250, 40, 12), (230, 222, 9), (40, 60, 10)):
+        d.add(poly(star(x, y, r, r * 0.45, 5), fill="#ffe36b"))
+    return d
+
+
 def trophy_main(ui):
     round_button("trophies", "#e6a817").save(ui + "btn_trophies.svg")
     for i, (name, metal, crown) in enumerate(TROPHIES):
@@ -729,6 +749,7 @@ def trophy_main(ui):
     trophy_row(True).save(ui + "trophy_row_locked.svg")
     shop_bar(1040, 560).save(ui + "records_panel.svg")
     reached_mark().save(ui + "trophy_reached.svg")
+    new_trophy_band().save(ui + "new_trophy_band.svg")
 
 
 if __name__ == "__main__":

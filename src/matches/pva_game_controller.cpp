@@ -16,7 +16,9 @@
 #include "platform/prefs.h"
 #include "profile/game_consts.h"
 #include "profile/game_manager.h"
+#include "profile/trophies.h"
 #include "screens/gold_text_effect.h"
+#include "screens/strings.h"
 #include "services/ad_manager.h"
 #include "services/sound_ids.h"
 #include "services/sound_manager.h"
@@ -206,7 +208,8 @@ eng::Routine PVAGameController::DelayResult() {
   const float bonus = percent * float(int32_t(gold)) * 0.01f;
   bonusGold = int32_t(std::nearbyint(bonus));
   const int32_t earned = int32_t(gold) + int32_t(bonusGold);
-  const bool newBest = gm.HighScore() < playerScore;
+  const int bestBefore = gm.HighScore();
+  const bool newBest = bestBefore < playerScore;
   {
     // The payout, the best score and the records reach the disk as one: a
     // kill or a full disk keeps the whole result or none of it.
@@ -226,6 +229,9 @@ eng::Routine PVAGameController::DelayResult() {
   if (ResultScoreText) ResultScoreText->SetText(std::to_string(int32_t(playerScore)));
   if (ResultGoldText) ResultGoldText->SetText(std::to_string(earned));
   if (newBest) Show(ResultHighScore, true);
+  // Every result says afresh whether it reached a trophy; after a continue
+  // the first result's trophy is no longer new.
+  ShowNewTrophy(Trophies::FirstReached(bestBefore, gm.HighScore()));
   gm.UnlockScoreAchievement();
   if (BtnAds) BtnAds->interactable = canContinue;
   Show(ResultUI, true);
@@ -235,6 +241,14 @@ eng::Routine PVAGameController::DelayResult() {
   if (ResultUI)
     if (auto* anim = ResultUI->node()->Get<eng::Animator>()) anim->Play("DrawResultCardDown");
   gm.ShowInterstitial();
+}
+
+void PVAGameController::ShowNewTrophy(int n) {
+  Show(NewTrophy, n > 0);
+  if (n <= 0) return;
+  if (NewTrophyImage) NewTrophyImage->sprite = TrophyImg[size_t(n - 1)];
+  if (NewTrophyCaption) NewTrophyCaption->SetText(Strings::NewTrophy());
+  if (NewTrophyName) NewTrophyName->SetText(Strings::TrophyName(n));
 }
 
 void PVAGameController::FinishedViewAds() { ContinueForRewards(); }

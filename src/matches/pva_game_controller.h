@@ -18,6 +18,7 @@
 #include "engine/ui/ui.h"
 #include "matches/game_controller.h"
 #include "platform/guarded.h"
+#include "profile/trophies.h"
 
 class AiHooks;
 class PlayerController;
@@ -74,6 +75,13 @@ class PVAGameController : public GameController {
   std::array<eng::Sprite, 2> RateNoImg;
   eng::Template goldEffect;  // a node with a GoldTextEffect
   eng::Button* BtnAds = nullptr;
+  // The mark of a trophy this result reached for the first time: its
+  // picture and name, in the card's empty lower third (starts hidden).
+  eng::Panel* NewTrophy = nullptr;
+  eng::Image* NewTrophyImage = nullptr;
+  eng::Text* NewTrophyCaption = nullptr;
+  eng::Text* NewTrophyName = nullptr;
+  std::array<eng::Sprite, Trophies::Count> TrophyImg;  // the lit pictures, lowest trophy first
 
   // Read-outs for tests and tools.
   int32_t PlayerScore() const { return playerScore; }
@@ -99,6 +107,8 @@ class PVAGameController : public GameController {
   eng::Routine DelayResult();
   eng::Routine GetGoldWithDelayForKill(int gold);
   void ContinueForRewards();
+  // Shows the mark of trophy n, or hides it when n is 0.
+  void ShowNewTrophy(int n);
   void OnCheaterDetected() { cheaterDetected = true; }
   void ShowGoldAt(int amount, eng::Vec3 pos);
   int MinionTier() const;

@@ -39,6 +39,13 @@ const eng::Vec2 kResultScorePos{50, 85}, kResultGoldPos{50, -145}, kResultTextBo
 constexpr int kResultFont = 110;
 const eng::Vec2 kBadgePos{255, 430}, kBadgeSize{336, 210};
 constexpr float kBadgeTilt = -12;
+// A trophy first reached: picture, caption and name in the card's empty lower third.
+const eng::Vec2 kNewTrophyPos{0, -395}, kNewTrophySize{660, 260};
+const eng::Vec2 kNewTrophyImagePos{-200, 0}, kNewTrophyImageSize{210, 210};
+const eng::Vec2 kNewTrophyCaptionPos{110, 50}, kNewTrophyCaptionBox{400, 60};
+constexpr int kNewTrophyCaptionFont = 46;
+const eng::Vec2 kNewTrophyNamePos{110, -35}, kNewTrophyNameBox{400, 90};
+constexpr int kNewTrophyNameFont = 64;
 const eng::Vec2 kContinuePos{-250, -730}, kRestartPos{0, -730}, kHomePos{250, -730};
 constexpr float kCardDropSeconds = 0.45f;
 // The continue plays an ad first: a tag on its button's upper corner says so.
@@ -138,6 +145,16 @@ void BuildPva(eng::Engine& e) {
                                        korean ? "ui/new_highscore_kr.png" : "ui/new_highscore.png");
   badge->node()->SetLocalRotation(kBadgeTilt);
   badge->node()->SetActive(false);
+  eng::Panel* newTrophy = arena::MakePanel(e, cardNode, "NewTrophy", kNewTrophyPos, kNewTrophySize, {1, 1, 1, 1},
+                                           "ui/new_trophy_band.png");
+  eng::Image* newTrophyImage =
+      arena::MakeImage(e, newTrophy->node(), "NewTrophyImage", kNewTrophyImagePos, kNewTrophyImageSize, "");
+  eng::Text* newTrophyCaption = arena::MakeText(e, newTrophy->node(), "NewTrophyCaption", kNewTrophyCaptionPos,
+                                                kNewTrophyCaptionBox, kNewTrophyCaptionFont, kGoldColour);
+  eng::Text* newTrophyName = arena::MakeText(e, newTrophy->node(), "NewTrophyName", kNewTrophyNamePos,
+                                             kNewTrophyNameBox, kNewTrophyNameFont);
+  newTrophyName->fitWidth = true;  // "Bronze Master" and its Korean fill the box
+  newTrophy->node()->SetActive(false);
   eng::Button* btnAds = arena::MakeCardButton(e, cardNode, "Continue", kContinuePos, "ui/btn_continue.png", {});
   eng::Image* adTag = arena::MakeImage(e, btnAds->node(), "ContinueAdTag", kAdTagPos, kAdTagSize, "ui/btn_wide.png");
   captions.push_back({arena::MakeText(e, adTag->node(), "ContinueAdMark", {0, 2}, kAdMarkBox, kAdMarkFont), "광고", "AD"});
@@ -205,6 +222,11 @@ void BuildPva(eng::Engine& e) {
     c.RateNoImg = {eng::Sprite{"ui/no_kr.png"}, eng::Sprite{"ui/no_en.png"}};
     c.goldEffect = GoldEffectTemplate();
     c.BtnAds = btnAds;
+    c.NewTrophy = newTrophy;
+    c.NewTrophyImage = newTrophyImage;
+    c.NewTrophyCaption = newTrophyCaption;
+    c.NewTrophyName = newTrophyName;
+    for (int n = 1; n <= Trophies::Count; ++n) c.TrophyImg[size_t(n - 1)] = {"ui/trophies/" + std::to_string(n) + ".png"};
   });
   // The continue button shows a rewarded ad; watched to its end, the match goes on.
   auto* offer = ctrlNode->Add<ContinueByRewardedAd>([&](ContinueByRewardedAd& o) { o.controller = ctrl; });

@@ -1,15 +1,20 @@
-// The real binary: the trophy room from the title and back, showing a saved
-// profile's trophies and records; a record edited outside the game wipes the
-// profile as any other saved value does.
+// The real binary: a match with a best of 10 marks its new trophy on the
+// result card, lights the first three in the room and counts one match and its
+// catches; the room from the title and back; a record edited outside the game
+// wipes the profile as any other saved value does.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "platform/pref_store.h"
 #include "platform/prefs.h"
+#include "support/png_shot.h"
+#include "support/pva_aimer.h"
 #include "support/run_binary.h"
 #include "support/saved_prefs.h"
 #include "support/temp_dir.h"
@@ -48,10 +53,11 @@ struct Profile {
     sqlite3_close(db);
   }
   int SavedInt(const std::string& key) { return test_support::SavedGuardedInt(Data(), key); }
-  Strs Run(const std::string& script, long frames, const std::string& lang = "English") {
+  Strs Run(const std::string& script, long frames, const std::string& lang = "English",
+           const std::string& flags = "") {
     std::ofstream(dir / "play.txt") << script;
     EXPECT_EQ(RunZorbo("--headless --scene Main --frames " + std::to_string(frames) + " --input " + (dir / "play.txt") +
-                       " --trace " + (dir / "trace.jsonl") + " --data-dir " + Data() + " --lang " + lang),
+                       " --trace " + (dir / "trace.jsonl") + " --data-dir " + Data() + " --lang " + lang + " " + flags),
               0);
     return ReadLines(dir / "trace.jsonl");
   }
@@ -60,6 +66,51 @@ struct Profile {
 Strs Reached(const Strs& trace) { return Values(trace, "trophy", "reached"); }
 
 }  // namespace
+
+TEST(TrophiesE2E, AMatchWithABestOfTenLightsTheFirstThreeAndCountsOnce) {
+  // Ten catches of the computer held at its lowest skill, found run by run.
+  test_support::Aimer aim;
+  aim.flags = "--computer-skill 0";
+  for (int k = 0; k < 10; ++k) ASSERT_TRUE(aim.NextCatch()) << "catch " << k + 1;
+  const std::string flags = "--seed 7 --ads house --computer-skill 0";
+  std::map<std::string, std::vector<float>> cards;
+  for (const char* lang : {"English", "Korean"}) {
+    SCOPED_TRACE(lang);
+    const bool korean = std::string(lang) == "Korean";
+    Profile p;  // empty: a first start
+    const long frozen = test_support::FrameOf(p.Run(aim.script, 30000, lang, flags), "timescale", "value", "0");
+    ASSERT_GT(frozen, 0);
+    auto at = [&](long d) { return std::to_string(frozen + d); };
+    std::filesystem::remove_all(p.Data());  // the same match again, from the same first start
+    // Past the interstitial to the title, and into the room.
+    const std::string card = p.dir / "card.png", room = p.dir / "room.png";
+    const Strs t = p.Run(aim.script + at(20) + " click AdClose\n" + at(60) + " click Home\n" + at(100) +
+                             " click Trophies\n",
+                         frozen + 130, lang,
+                         flags + " --screenshot " + at(50) + ":" + card + " --screenshot " + at(120) + ":" + room);
+    EXPECT_EQ(Values(t, "scene", "name"), (Strs{"Main", "PlayerVsComputer", "Main", "Trophies"}));
+    EXPECT_EQ(Values(t, "text", "value", "node", "ResultScoreText"), Strs{"10"});
+    // The result card marks the highest trophy the match reached first.
+    EXPECT_EQ(Values(t, "text", "value", "node", "NewTrophyCaption"), Strs{korean ? "새 트로피!" : "New trophy!"});
+    EXPECT_EQ(Values(t, "text", "value", "node", "NewTrophyName"), Strs{korean ? "골드" : "Gold"});
+    // The room lights the first three and shows what the others need.
+    EXPECT_EQ(Reached(t), (Strs{"true", "true", "true", "false", "false"}));
+    EXPECT_EQ(Values(t, "text", "value", "node", "TrophyNeed4"), Strs{korean ? "최고 점수 15" : "Best score 15"});
+    EXPECT_EQ(Values(t, "text", "value", "node", "RecordMatches"), Strs{"1"});
+    EXPECT_EQ(Values(t, "text", "value", "node", "RecordCatches"), Strs{"10"});
+    EXPECT_EQ(Values(t, "text", "value", "node", "RecordGold"), Values(t, "text", "value", "node", "ResultGoldText"));
+    EXPECT_EQ(Values(t, "text", "value", "node", "RecordBest"), Strs{"10"});
+    EXPECT_EQ(p.SavedInt("RecordMatches_v1"), 1);
+    EXPECT_EQ(p.SavedInt("RecordCatches_v1"), 10);
+    for (const std::string& shot : {card, room}) {
+      test_support::Shot png(shot);
+      ASSERT_FALSE(test_support::GreyGrid(png).empty()) << shot;
+    }
+    cards[lang] = test_support::GreyGrid(test_support::Shot(card));
+  }
+  // The mark's words differ between the languages.
+  EXPECT_GT(test_support::GreyMeanDiff(cards["English"], cards["Korean"]), 0.02);
+}
 
 TEST(TrophiesE2E, FromTheTitleAndBackShowingTheSavedProfile) {
   Profile p;

@@ -56,6 +56,11 @@ struct PvaFixture : match_test::MatchFixture {
     auto* badge = W<eng::Image>("ResultHighScore", result->node());
     badge->node()->SetActive(false);
     auto* btnAds = W<eng::Button>("Continue", result->node());
+    auto* newTrophy = W<eng::Panel>("NewTrophy", result->node());
+    newTrophy->node()->SetActive(false);
+    auto* newTrophyImage = W<eng::Image>("NewTrophyImage", newTrophy->node());
+    auto* newTrophyCaption = W<eng::Text>("NewTrophyCaption", newTrophy->node());
+    auto* newTrophyName = W<eng::Text>("NewTrophyName", newTrophy->node());
     auto* window = W<eng::Image>("RateUsWindow", rate->node());
     auto* yes = W<eng::Image>("RateYes", rate->node());
     auto* no = W<eng::Image>("RateNo", rate->node());
@@ -98,6 +103,12 @@ struct PvaFixture : match_test::MatchFixture {
       p.RateNoImg = {eng::Sprite{"no_kr"}, eng::Sprite{"no_en"}};
       p.goldEffect = GoldEffectTemplate();
       p.BtnAds = btnAds;
+      p.NewTrophy = newTrophy;
+      p.NewTrophyImage = newTrophyImage;
+      p.NewTrophyCaption = newTrophyCaption;
+      p.NewTrophyName = newTrophyName;
+      p.TrophyImg = {eng::Sprite{"trophy1"}, eng::Sprite{"trophy2"}, eng::Sprite{"trophy3"}, eng::Sprite{"trophy4"},
+                     eng::Sprite{"trophy5"}};
     });
   }
   void Start() {
