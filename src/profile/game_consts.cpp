@@ -5,7 +5,7 @@
 
 #include "profile/config.h"
 #include "profile/game_manager.h"
-#include "screens/strings.h"
+#include "profile/strings.h"
 
 namespace {
 

@@ -8,9 +8,8 @@
 #include "platform/device.h"
 #include "platform/prefs.h"
 #include "profile/game_ids.h"
+#include "profile/strings.h"
 #include "profile/trophies.h"
-#include "screens/strings.h"
-#include "services/ad_manager.h"
 
 namespace {
 
@@ -243,13 +242,21 @@ bool GameManager::IsAppInstalled(const std::string& bundleID) {
   }
 }
 
+namespace {
+std::function<void()>& InterstitialHook() {
+  static auto* hook = new std::function<void()>();
+  return *hook;
+}
+}  // namespace
+
+void GameManager::SetInterstitialHook(std::function<void()> show) { InterstitialHook() = std::move(show); }
+
 void GameManager::ShowInterstitial() {
-  AdManager* ads = AdManager::Instance();
-  if (!ads) {
+  if (!InterstitialHook()) {
     eng::Log("no AdManager: interstitial skipped");
     return;
   }
-  ads->OnInterstitial();
+  InterstitialHook()();
 }
 
 void GameManager::UnlockScoreAchievement() {

@@ -50,6 +50,9 @@ class GameManager {
   void RemoveChangeListener(int id);
   bool IsAppInstalled(const std::string& bundleID);
   void ShowInterstitial();
+  // The ad layer lives on a higher floor: it sets this when its manager
+  // wakes. Unset, ShowInterstitial only logs.
+  static void SetInterstitialHook(std::function<void()> show);
   void UnlockScoreAchievement();
   void UnlockAchievement(const std::string& achId);
 

@@ -13,11 +13,11 @@
 #include "fighters/player_controller.h"
 #include "matches/pva_game_controller.h"
 #include "profile/game_manager.h"
+#include "profile/strings.h"
 #include "scenes/arena_controls.h"
 #include "scenes/arena_view.h"
 #include "scenes/scene_builders.h"
 #include "scenes/templates.h"
-#include "screens/strings.h"
 #include "services/services.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "platform/ads.h"
 #include "platform/device.h"
 #include "profile/game_manager.h"
-#include "screens/strings.h"
+#include "profile/strings.h"
 #include "services/ad_manager.h"
 #include "services/sound_ids.h"
 #include "services/sound_manager.h"

@@ -6,7 +6,7 @@
 #include "engine/core/trace.h"
 #include "engine/input/input.h"
 #include "profile/game_manager.h"
-#include "screens/strings.h"
+#include "profile/strings.h"
 #include "services/sound_ids.h"
 #include "services/sound_manager.h"
 

@@ -16,6 +16,12 @@ AdManager* AdManager::Instance() {
 
 void AdManager::Awake() {
   engine().KeepAcrossScenes(node());
+  GameManager::SetInterstitialHook([] {
+    if (AdManager* ads = Instance())
+      ads->OnInterstitial();
+    else
+      eng::Log("no AdManager: interstitial skipped");
+  });
   // Subscribing is idempotent, so an OnEnable that follows creation adds nothing.
   if (IsActiveAndEnabled()) Subscribe();
 }

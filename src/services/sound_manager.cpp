@@ -5,7 +5,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/trace.h"
 #include "profile/game_manager.h"
-#include "screens/strings.h"
+#include "profile/strings.h"
 
 SoundManager* SoundManager::instance = nullptr;
 

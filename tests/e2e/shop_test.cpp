@@ -15,7 +15,7 @@
 
 #include "profile/game_consts.h"
 #include "profile/game_manager.h"
-#include "screens/strings.h"
+#include "profile/strings.h"
 #include "support/fresh_profile.h"
 #include "support/png_shot.h"
 #include "support/run_binary.h"

@@ -282,3 +282,18 @@ TEST(AdsScreenLoader, ShowEndsAtOnceWhenLoaded) {
   EXPECT_EQ(f.loader->RunningRoutines("ShowScreenAd"), 0);
   EXPECT_FALSE(plat::AdService::IsShowing()) << "the wait does not display the ad";
 }
+
+// The profile reaches the ad layer through the hook the manager sets; with no
+// manager alive (before one was built, or after it went) it only logs.
+TEST(AdsManager, InterstitialWithNoManagerOnlyLogs) {
+  {
+    AdFixture f(true);
+    f.e.Destroy(f.ads->node());
+    f.Frame();
+  }
+  ProfileEnv env;
+  eng::Engine e;
+  GameManager::Instance().ShowInterstitial();
+  EXPECT_TRUE(Logged("no AdManager: interstitial skipped"));
+  EXPECT_FALSE(Logged("fail ShowInterstitialAd"));
+}

@@ -15,8 +15,8 @@
 #include "platform/prefs.h"
 #include "profile/game_consts.h"
 #include "profile/game_manager.h"
+#include "profile/strings.h"
 #include "profile_test_util.h"
-#include "screens/strings.h"
 
 using profile_test::Events;
 using profile_test::Field;

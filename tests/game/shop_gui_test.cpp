@@ -15,9 +15,9 @@
 #include "platform/prefs.h"
 #include "profile/game_consts.h"
 #include "profile/game_manager.h"
+#include "profile/strings.h"
 #include "scenes/scenes.h"
 #include "screens/shop_gui.h"
-#include "screens/strings.h"
 #include "services/sound_ids.h"
 #include "support/press.h"
 

@@ -3,8 +3,8 @@
 
 #include "profile/config.h"
 #include "profile/game_manager.h"
+#include "profile/strings.h"
 #include "profile_test_util.h"
-#include "screens/strings.h"
 
 using profile_test::ProfileEnv;
 

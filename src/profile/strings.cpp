@@ -1,4 +1,4 @@
-#include "screens/strings.h"
+#include "profile/strings.h"
 
 #include <iterator>
 
