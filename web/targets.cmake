@@ -10,7 +10,7 @@ target_link_options(zorbo PRIVATE ${ZORBO_WEB_COMMON_LINK}
   -sINVOKE_RUN=1)
 
 add_executable(zorbo_node ${APP_SRC})
-target_link_libraries(zorbo_node PRIVATE zorbo_game)
+zorbo_uses(zorbo_node app)
 target_link_options(zorbo_node PRIVATE ${ZORBO_WEB_COMMON_LINK}
   -sENVIRONMENT=node -sNODERAWFS=1 -sEXIT_RUNTIME=1 -sWASM_ASYNC_COMPILATION=0)
 add_dependencies(zorbo_node zorbo_assets)
