@@ -21,7 +21,9 @@ struct RunOptions {
   std::string lang;           // empty: the device's language
   std::string ads = "house";  // house | none
   std::string installedApps;  // comma separated ids
-  int computerSkill = -1;     // held skill level of the computer fighter; -1: it starts at 0 and rises
+  int computerSkill = -1;
+  int screenW = 1080, screenH = 1920;  // --screen: the canvas's size, canvas pixels
+  bool screenGiven = false;     // held skill level of the computer fighter; -1: it starts at 0 and rises
   std::vector<std::pair<int64_t, std::string>> screenshots;  // frame, png path
 };
 

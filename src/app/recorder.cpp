@@ -11,13 +11,6 @@
 
 namespace {
 
-// Shortest text that reads back as the same float (canvas points, stick values).
-std::string FloatText(float v) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.9g", double(v));
-  return buf;
-}
-
 // The same for a frame length, which is a double.
 std::string DoubleText(double v) {
   char buf[40];
@@ -68,7 +61,7 @@ void Recorder::BeginFrame(const eng::Engine& e) {
 void Recorder::Heard(const eng::Engine& e, const eng::InputEvent& ev) {
   using K = eng::InputEvent::Kind;
   auto pointer = [&](const char* cmd) {
-    std::string at = std::to_string(ev.id) + " " + FloatText(ev.pos.x) + " " + FloatText(ev.pos.y);
+    std::string at = std::to_string(ev.id) + " " + ScriptFloatText(ev.pos.x) + " " + ScriptFloatText(ev.pos.y);
     return std::string(cmd) + " " + at + (ev.name.empty() ? "" : " " + ev.name);
   };
   std::string pad = "pad " + std::to_string(ev.id) + " ";
@@ -79,7 +72,7 @@ void Recorder::Heard(const eng::Engine& e, const eng::InputEvent& ev) {
     case K::PointerUp: line = pointer("lift"); break;
     case K::KeyDown: line = "key " + ScriptKeyName(ev.name); break;
     case K::KeyUp: line = "keyup " + ScriptKeyName(ev.name); break;
-    case K::PadAxis: line = pad + "axis " + std::to_string(ev.axis) + " " + FloatText(ev.value); break;
+    case K::PadAxis: line = pad + "axis " + std::to_string(ev.axis) + " " + ScriptFloatText(ev.value); break;
     case K::PadButtonDown: line = pad + "down " + ev.name; break;
     case K::PadButtonUp: line = pad + "up " + ev.name; break;
     case K::PadAdded: line = pad + "added" + (ev.name.empty() ? "" : " " + ev.name); break;
@@ -88,6 +81,7 @@ void Recorder::Heard(const eng::Engine& e, const eng::InputEvent& ev) {
     case K::FocusGained: line = "focus gained"; break;
     case K::Background: line = "background"; break;
     case K::Foreground: line = "foreground"; break;
+    case K::Screen: line = "screen " + ScreenText(ev.screen); break;
   }
   Write(e.Frame(), line);
 }

@@ -3,7 +3,9 @@
 #include <SDL.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -19,6 +21,7 @@
 #include "engine/core/main_loop.h"
 #include "engine/draw/picture_loader.h"
 #include "engine/core/trace.h"
+#include "engine/ui/ui.h"
 #include "engine/window.h"
 #include "fighters/ai_controller.h"
 #include "scenes/scenes.h"
@@ -56,7 +59,8 @@ std::string UsageText() {
       "usage: zorbo [--headless] [--scene NAME] [--frames N] [--seed S] [--fps F]\n"
       "             [--input FILE] [--trace FILE] [--record FILE] [--data-dir DIR]\n"
       "             [--lang Korean|English] [--ads house|none] [--installed-apps ID,ID]\n"
-      "             [--screenshot FRAME:FILE.png]... [--computer-skill N] [--help]\n"
+      "             [--screenshot FRAME:FILE.png]... [--computer-skill N] [--screen WxH]\n"
+      "             [--help]\n"
       "\n"
       "  --headless            run without a window; every frame lasts exactly 1/fps\n"
       "  --scene NAME          first scene (default Main)\n"
@@ -74,6 +78,10 @@ std::string UsageText() {
       "  --installed-apps IDS  comma-separated app ids the installed-app query reports\n"
       "  --screenshot F:FILE   draw frame F offscreen and save it as a PNG (repeatable)\n"
       "  --computer-skill N    hold the computer fighter's skill level at N (0 or more)\n"
+      "  --screen WxH          the canvas's size in canvas pixels (default 1080x1920, a\n"
+      "                        phone held upright); the scenes keep their 1080x1920 play\n"
+      "                        area centred and their controls at the screen's edges. A\n"
+      "                        smaller size is taken as a shape (390x844: 1080x2337)\n"
       "  --help                show this text\n"
       "\n"
       "A bad flag or a bad script line stops with a message and exit code 2, and so\n"
@@ -142,6 +150,14 @@ bool ParseRunOptions(const std::vector<std::string>& args, RunOptions* o, bool* 
       if (!ParseInt(v, 1, 1000, &n))
         return *error = "--fps needs a whole number from 1 to 1000, got \"" + v + "\"", false;
       o->fps = int(n);
+    } else if (flag == "--screen") {
+      if (!need(&v)) return false;
+      eng::Screen s;
+      if (!ParseScreenSize(v, &s))
+        return *error = "--screen needs WIDTHxHEIGHT in canvas pixels (1080x2340), got \"" + v + "\"", false;
+      o->screenW = s.width;
+      o->screenH = s.height;
+      o->screenGiven = true;
     } else if (flag == "--input") {
       if (!need(&v)) return false;
       if (v.empty()) return *error = "--input needs a file", false;
@@ -310,6 +326,12 @@ int RunZorbo(int argc, char** argv) {
     recorder.Attach(*engine);
   }
 
+  if (opts.headless) {
+    eng::Screen screen;
+    screen.width = opts.screenW;
+    screen.height = opts.screenH;
+    engine->ui().SetScreen(screen);
+  }
   if (!engine->LoadSceneNow(opts.scene)) return Fail(2, "cannot load scene " + opts.scene);
 
   // The first frame's pictures decode on worker threads while SDL, the
@@ -328,6 +350,9 @@ int RunZorbo(int argc, char** argv) {
   if (drawing) {
     eng::Window::Options wo;
     wo.visible = !opts.headless;
+    if (opts.screenGiven) {  // a window of that shape, as tall as the default one
+      wo.width = std::max(90, int(std::lround(double(wo.height) * opts.screenW / opts.screenH)));
+    }
     eng::pictures::SetForBlitter(eng::Window::DrawsWithBlitter(wo));
     window = eng::Window::Create(wo, &err);
     if (!window) return Fail(1, "cannot open a window: " + err);

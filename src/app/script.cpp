@@ -79,6 +79,36 @@ std::string Rest(std::istringstream& in) {
 constexpr long long kMaxId = 1000000000;
 }  // namespace
 
+std::string ScriptFloatText(float v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.9g", double(v));
+  return buf;
+}
+
+bool ParseScreenSize(const std::string& text, eng::Screen* out) {
+  size_t x = text.find('x');
+  long long w = 0, h = 0;
+  if (x == std::string::npos || !WholeNumber(text.substr(0, x), 1, 16384, &w) ||
+      !WholeNumber(text.substr(x + 1), 1, 16384, &h))
+    return false;
+  if (w >= eng::kCanvasWidth && h >= eng::kCanvasHeight) {
+    *out = eng::Screen{};
+    out->width = int(w);
+    out->height = int(h);
+  } else {
+    *out = eng::Screen::Fill(float(w), float(h));
+  }
+  return true;
+}
+
+std::string ScreenText(const eng::Screen& s) {
+  std::string t = std::to_string(s.width) + "x" + std::to_string(s.height);
+  if (s.left != 0 || s.top != 0 || s.right != 0 || s.bottom != 0)
+    t += " " + ScriptFloatText(s.left) + " " + ScriptFloatText(s.top) + " " + ScriptFloatText(s.right) + " " +
+         ScriptFloatText(s.bottom);
+  return t;
+}
+
 std::string ScriptKeyName(const std::string& sdlName) {
   std::string n = sdlName;
   if (size_t h = n.find('#'); h != std::string::npos) n.replace(h, 1, "Hash");
@@ -213,6 +243,24 @@ bool InputScript::Parse(const std::string& text, const std::string& file, InputS
     } else if (cmd == "background" || cmd == "foreground") {
       c.kind = cmd == "background" ? ScriptCommand::Kind::Background : ScriptCommand::Kind::Foreground;
       if (!rest.empty()) return fail("\"" + cmd + "\" takes no argument");
+    } else if (cmd == "screen") {
+      c.kind = ScriptCommand::Kind::Screen;
+      std::string size = Word(args);
+      float in[4] = {0, 0, 0, 0};
+      std::string insets = Rest(args);
+      std::istringstream insetArgs(insets);
+      bool insetsOk = true;
+      if (!insets.empty())
+        for (float& v : in) insetsOk = insetsOk && FloatNumber(Word(insetArgs), &v) && v >= 0;
+      if (!ParseScreenSize(size, &c.screen) || !insetsOk || !Rest(insetArgs).empty())
+        return fail("\"screen\" needs a size and maybe the safe-area insets: screen WxH [LEFT TOP RIGHT BOTTOM]");
+      c.screen.left = in[0];
+      c.screen.top = in[1];
+      c.screen.right = in[2];
+      c.screen.bottom = in[3];
+      if (c.screen.left + c.screen.right >= float(c.screen.width) ||
+          c.screen.top + c.screen.bottom >= float(c.screen.height))
+        return fail("\"screen\" insets leave no screen");
     } else if (cmd == "seed") {
       uint64_t seed = 0;
       errno = 0;
@@ -232,7 +280,7 @@ bool InputScript::Parse(const std::string& text, const std::string& file, InputS
     } else {
       return fail("unknown command \"" + ScriptEcho(cmd) +
                   "\" (down, up, click, key, keyup, quit, touch, slide, lift, pad, focus, background, "
-                  "foreground, seed or dt)");
+                  "foreground, screen, seed or dt)");
     }
     out->commands.push_back(std::move(c));
   }
@@ -372,6 +420,7 @@ bool ScriptPlayer::Apply(eng::Engine& e, int64_t frame, std::string* error) {
       case ScriptCommand::Kind::FocusGained: eng::FocusChanged(e, eng::InputEvent::Kind::FocusGained); break;
       case ScriptCommand::Kind::Background: eng::FocusChanged(e, eng::InputEvent::Kind::Background); break;
       case ScriptCommand::Kind::Foreground: eng::FocusChanged(e, eng::InputEvent::Kind::Foreground); break;
+      case ScriptCommand::Kind::Screen: e.ui().SetScreen(c.screen); break;
     }
   }
   return true;

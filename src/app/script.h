@@ -9,11 +9,24 @@
 #include <vector>
 
 #include "engine/core/math.h"
+#include "engine/core/screen.h"
 
 namespace eng { class Engine; }
 
 // A key's name as a script writes it: "#" starts a comment, so it is "Hash".
 std::string ScriptKeyName(const std::string& sdlName);
+
+// Shortest text that reads back as the same float (canvas points, stick values).
+std::string ScriptFloatText(float v);
+
+// "WxH" (--screen and the "screen" command): the canvas's size in canvas
+// pixels. A size smaller than the play area (1080x1920) in either direction
+// is taken as a shape, and the canvas is that shape just large enough to hold
+// the play area. False when it is not two whole numbers from 1 to 16384.
+bool ParseScreenSize(const std::string& text, eng::Screen* out);
+// The screen as a "screen" command writes it: "WxH", then the insets
+// "L T R B" when any is not 0.
+std::string ScreenText(const eng::Screen& s);
 
 struct ScriptCommand {
   enum class Kind {
@@ -21,6 +34,7 @@ struct ScriptCommand {
     // A recorded play: pointers by id at canvas points, pads, focus.
     Touch, Slide, Lift, PadAxis, PadDown, PadUp, PadAdded, PadRemoved,
     FocusLost, FocusGained, Background, Foreground,
+    Screen,  // the window took another size or safe-area insets
   };
   int64_t frame = 0;
   Kind kind = Kind::Quit;
@@ -29,6 +43,7 @@ struct ScriptCommand {
   int axis = 0;
   eng::Vec2 pos{};
   float value = 0;
+  eng::Screen screen;
   int line = 0;     // 1-based line in the file, for messages
 };
 

@@ -1,6 +1,7 @@
-// The SDL window: a phone-shaped window whose 1080x1920 canvas is drawn into a
-// target texture and letterboxed into whatever size the window has. Hidden mode
-// draws with the software renderer straight into a canvas-sized surface, so
+// The SDL window: a phone-shaped window whose canvas takes the window's shape
+// (the 1080x1920 play area whole inside it, the scenes' controls at its edges),
+// drawn into a target texture and scaled to the window. Hidden mode draws with
+// the software renderer straight into a surface of the engine's screen size, so
 // screenshots work without any display. A window without a GPU draws the same
 // way into a surface and presents it as one texture: SDL's software renderer
 // is many times slower on turned and scaled pictures than our blitter.
@@ -23,6 +24,7 @@
 #include "engine/draw/render_sdl.h"
 #include "engine/draw/text_cache.h"
 #include "engine/input/input_sdl.h"
+#include "engine/ui/ui.h"
 #include "engine/window.h"
 
 #ifdef __EMSCRIPTEN__
@@ -86,8 +88,9 @@ class SdlWindow : public Window {
     int w = std::max(o.width, 90), h = std::max(o.height, 160);
     SDL_Rect usable;
     if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0 && h > usable.h * 0.92f) {
-      h = std::max(160, int(usable.h * 0.9f));  // a small screen: keep the phone's shape
-      w = h * 9 / 16;
+      int asked = h;
+      h = std::max(160, int(usable.h * 0.9f));  // a small screen: keep the asked shape
+      w = std::max(90, int(int64_t(w) * h / asked));
     }
 #ifdef __EMSCRIPTEN__
     // Our drawing never tests depth: without the buffers the browser has
@@ -131,8 +134,12 @@ class SdlWindow : public Window {
 
   void PumpEvents(Engine& e) override {
     int ww = kCanvasWidth, wh = kCanvasHeight;
-    if (win_) SDL_GetWindowSize(win_, &ww, &wh);
-    Letterbox box = Letterbox::Fit(ww, wh);
+    if (win_) {
+      SDL_GetWindowSize(win_, &ww, &wh);
+      if (!insetsRead_) ReadInsets();
+      e.ui().SetScreen(WindowScreen(ww, wh));
+    }
+    Letterbox box = Letterbox::Fit(ww, wh, e.ui().screen().width, e.ui().screen().height);
     SDL_Event ev;
     while (SDL_PollEvent(&ev)) {
       if (ev.type == SDL_KEYDOWN && ev.key.keysym.sym == SDLK_F11 && !ev.key.repeat && win_) {
@@ -147,8 +154,7 @@ class SdlWindow : public Window {
         draw_->textures().Clear();
         draw_->texts().Clear();
         if (canvas_) SDL_DestroyTexture(canvas_);
-        canvas_ = SDL_CreateTexture(ren_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, kCanvasWidth,
-                                    kCanvasHeight);
+        canvas_ = SDL_CreateTexture(ren_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, canvasW_, canvasH_);
         if (!canvas_) Log(std::string("window: cannot remake the canvas: ") + SDL_GetError());
         drawn_ = false;
       }
@@ -156,8 +162,11 @@ class SdlWindow : public Window {
       // to the size it had; that comes with a window event.
       if (ev.type == SDL_WINDOWEVENT && draw_) draw_->DrawWholeNext();
       if (ev.type == SDL_WINDOWEVENT && ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && win_) {
+        // Any shape: the canvas takes the window's, the scenes lay out again.
         SDL_GetWindowSize(win_, &ww, &wh);
-        box = Letterbox::Fit(ww, wh);
+        ReadInsets();
+        e.ui().SetScreen(WindowScreen(ww, wh));
+        box = Letterbox::Fit(ww, wh, e.ui().screen().width, e.ui().screen().height);
       }
       input_->Handle(ev, e, box, ww, wh);
     }
@@ -190,6 +199,7 @@ class SdlWindow : public Window {
   }
 
   void Paint(Engine& e) {
+    if (!FitCanvas(e.ui().screen())) return;
 #ifdef __EMSCRIPTEN__
     // In a browser every switch to the canvas texture makes WebGL wait for the
     // GPU: draw straight into the page's canvas, scaled and letterboxed.
@@ -210,7 +220,7 @@ class SdlWindow : public Window {
     }
     int ow = 0, oh = 0;
     SDL_GetRendererOutputSize(ren_, &ow, &oh);
-    Letterbox box = Letterbox::Fit(ow, oh);
+    Letterbox box = Letterbox::Fit(ow, oh, canvasW_, canvasH_);
     SDL_FRect dst{box.x, box.y, box.w, box.h};
     // Bars only where the canvas leaves some (a software clear costs a whole
     // window of pixels).
@@ -227,10 +237,10 @@ class SdlWindow : public Window {
   void PaintScaled(Engine& e) {
     int ow = 0, oh = 0;
     SDL_GetRendererOutputSize(ren_, &ow, &oh);
-    Letterbox box = Letterbox::Fit(ow, oh);
-    float scale = box.w / float(kCanvasWidth);
+    Letterbox box = Letterbox::Fit(ow, oh, canvasW_, canvasH_);
+    float scale = box.w / float(canvasW_);
     SDL_RenderSetScale(ren_, scale, scale);
-    SDL_Rect view{int(std::lround(box.x / scale)), int(std::lround(box.y / scale)), kCanvasWidth, kCanvasHeight};
+    SDL_Rect view{int(std::lround(box.x / scale)), int(std::lround(box.y / scale)), canvasW_, canvasH_};
     SDL_RenderSetViewport(ren_, &view);
     draw_->DrawFrame(e);
     // The frame's clear covers the whole canvas element: the bars go black again.
@@ -259,8 +269,7 @@ class SdlWindow : public Window {
     if (surface_)
       return WritePng(path, static_cast<const uint32_t*>(surface_->pixels), surface_->w, surface_->h,
                       surface_->pitch, error);
-    SDL_Surface* shot =
-        SDL_CreateRGBSurfaceWithFormat(0, kCanvasWidth, kCanvasHeight, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, canvasW_, canvasH_, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!shot) return Fail(error, std::string("out of memory for the screenshot: ") + SDL_GetError());
     SDL_SetRenderTarget(ren_, canvas_);
     int rc = SDL_RenderReadPixels(ren_, nullptr, SDL_PIXELFORMAT_ARGB8888, shot->pixels, shot->pitch);
@@ -279,6 +288,82 @@ class SdlWindow : public Window {
   SdlRenderer& renderer() { return *draw_; }
 
  private:
+  // The canvas for a window of that size, inside the page's safe area in a browser.
+  Screen WindowScreen(int ww, int wh) const {
+    return Screen::Fill(float(ww), float(wh), insets_[0], insets_[1], insets_[2], insets_[3]);
+  }
+
+  // The page's safe-area insets (left, top, right, bottom) in CSS pixels, the
+  // window's units: a notch, rounded corners, a home bar. The page gives
+  // them as the padding of an element (env(safe-area-inset-*)).
+  void ReadInsets() {
+    insetsRead_ = true;
+#ifdef __EMSCRIPTEN__
+    for (int side = 0; side < 4; ++side)
+      insets_[side] = float(EM_ASM_DOUBLE(
+          {
+            const el = document.getElementById('safe-area');
+            if (!el) return 0;
+            const s = getComputedStyle(el);
+            const v = parseFloat($0 == 0 ? s.paddingLeft : $0 == 1 ? s.paddingTop : $0 == 2 ? s.paddingRight : s.paddingBottom);
+            return isFinite(v) ? v : 0;
+          },
+          side));
+#endif
+  }
+
+  // The canvas drawn into takes the screen's size: made again when it changes.
+  bool FitCanvas(const Screen& s) {
+    if (s.width == canvasW_ && s.height == canvasH_) return true;
+    const int w = s.width, h = s.height;
+    if (surface_) {  // our blitter draws into a surface of the canvas's size
+      SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+      SDL_Renderer* into = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
+      SDL_Texture* shown = nullptr;
+      if (into && visible_) {
+        shown = SDL_CreateTexture(ren_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+        if (shown) SDL_SetTextureBlendMode(shown, SDL_BLENDMODE_NONE);
+      }
+      if (!into || (visible_ && !shown)) {
+        if (into) SDL_DestroyRenderer(into);
+        if (surface) SDL_FreeSurface(surface);
+        return Refit(w, h);
+      }
+      draw_->Retarget(into, surface);
+      if (visible_) {
+        SDL_DestroyTexture(canvas_);
+        canvas_ = shown;
+        SDL_DestroyRenderer(surfaceRen_);
+        surfaceRen_ = into;
+      } else {
+        SDL_DestroyRenderer(ren_);
+        ren_ = into;
+      }
+      SDL_FreeSurface(surface_);
+      surface_ = surface;
+    } else {
+#ifndef __EMSCRIPTEN__  // a browser draws straight into the page's canvas
+      SDL_Texture* t = SDL_CreateTexture(ren_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+      if (!t) return Refit(w, h);
+      if (canvas_) SDL_DestroyTexture(canvas_);
+      canvas_ = t;
+#endif
+      draw_->ForgetStill();
+    }
+    canvasW_ = w;
+    canvasH_ = h;
+    drawn_ = false;
+    return true;
+  }
+
+  // Out of memory for a canvas that size: the old one stays and is shown scaled.
+  bool Refit(int w, int h) {
+    if (!refitLogged_) Log("window: cannot make a canvas of " + std::to_string(w) + "x" + std::to_string(h) +
+                           ": " + SDL_GetError() + "; keeping the old one");
+    refitLogged_ = true;
+    return surface_ || canvas_;
+  }
+
   bool InitHidden(std::string* error) {
     // Events still flow (a quit signal) when a video driver is there; none is needed.
     if (SDL_InitSubSystem(SDL_INIT_EVENTS) == 0) subsystems_ |= SDL_INIT_EVENTS;
@@ -322,6 +407,10 @@ class SdlWindow : public Window {
   }
 
   static constexpr int kMaxWaitFrames = 20;
+  int canvasW_ = kCanvasWidth, canvasH_ = kCanvasHeight;  // of the canvas drawn into
+  float insets_[4] = {0, 0, 0, 0};
+  bool insetsRead_ = false;
+  bool refitLogged_ = false;
   bool visible_ = true;
   bool drawn_ = false;
   uint64_t sceneDrawn_ = 0;  // the engine's scene loads at the last draw

@@ -30,7 +30,7 @@ const eng::Vec2 kSeatCaptionPos{0, -140};
 constexpr int kSeatCaptionFont = 56;
 const eng::Vec2 kPreviewPos{0, -440}, kPreviewSize{400, 400};
 const eng::Vec2 kPrevPos{-380, -440}, kNextPos{380, -440}, kArrowSize{150, 150};
-const eng::Vec2 kSelectPos{0, -780}, kSelectSize{280, 140};
+const eng::Vec2 kSelectPos{0, -780}, kSelectSize{280, 140}, kSelectTouch{280, 150};
 constexpr int kReadyFont = 64;
 // Result card (card frame, upright = read from the bottom): the top half of
 // the card art is red, the bottom half blue, each with one slot. The outcome
@@ -140,6 +140,7 @@ void BuildReadySide(eng::Engine& e, eng::Node* readyUi, Seat& s, eng::Node* ctrl
   s.select = arena::MakeButton(e, btns, s.prefix + "Select", kSelectPos, kSelectSize, "ui/btn_select.png",
                                Call(ctrl, one ? Action([](PVPGameController& c) { c.SelectSkin(1); })
                                               : Action([](PVPGameController& c) { c.SelectSkin(2); })));
+  s.select->touchArea = kSelectTouch;
 }
 
 void BuildPvp(eng::Engine& e) {

@@ -93,6 +93,30 @@ TEST(Record, WindowPlayReplaysHeadlessToTheSameTrace) {
   EXPECT_GT(lengths, 10) << "window frames vary in length";
 }
 
+// A window of a tall phone's shape: the recording notes the screen, so the
+// replay lays the scene out the same and a finger's point finds the same button.
+TEST(Record, TheScreensShapeIsRecordedAndReplayed) {
+  RecordDir d;
+  WriteFile(d / "play.txt",
+            "20 click PlayerVsPlayer\n40 click P1Select\n42 click P2Select\n"
+            "90 touch 5 -415 -1040 P2Left\n120 lift 5 -415 -1040 P2Left\n150 quit\n");
+  std::string err = d / "err.txt";
+  ASSERT_EQ(RunZorbo({"--scene", "Main", "--screen", "1080x2340", "--input", d / "play.txt", "--record", d / "rec.txt",
+                      "--trace", d / "window.jsonl", "--data-dir", d / "window-data"},
+                     err),
+            0)
+      << ReadFile(err);
+  // The window's whole pixels miss the shape by a few canvas pixels.
+  EXPECT_TRUE(d.Has("rec.txt", "\n0 screen 1080x23")) << ReadFile(d / "rec.txt");
+  EXPECT_TRUE(d.Has("rec.txt", "\n90 touch 5 -415 -1040 P2Left\n")) << "the walk button sits at the screen's foot";
+  ASSERT_EQ(RunZorbo({"--headless", "--scene", "Main", "--input", d / "rec.txt", "--trace", d / "replay.jsonl",
+                      "--data-dir", d / "replay-data"},
+                     err),
+            0)
+      << ReadFile(err);
+  EXPECT_EQ(ReadLines(d / "window.jsonl"), ReadLines(d / "replay.jsonl"));
+}
+
 TEST(Record, RefusedWhereItWouldOverwriteOrMeansNothing) {
   RecordDir d;
   WriteFile(d / "play.txt", "5 quit\n");

@@ -71,7 +71,8 @@ TEST_F(EngineRunner, BadFlagsStopWithExitTwo) {
         "--headless --lang French", "--headless --ads some", "--headless --screenshot 5",
         "--headless --screenshot x:a.png", "--headless --screenshot 5:a.jpg",
         "--headless --scene NoSuchScene --frames 1", "--headless --input missing.txt", "--headless --input .",
-        "--headless --headless=1", "--headless --computer-skill -1", "--headless --computer-skill hard"}) {
+        "--headless --headless=1", "--headless --computer-skill -1", "--headless --computer-skill hard",
+        "--headless --screen 1080", "--headless --screen 0x1920", "--headless --screen 99999x2"}) {
     RunResult r = Run(args);
     EXPECT_EQ(r.code, 2) << args;
     EXPECT_NE(r.err.find("zorbo: "), std::string::npos) << args << " -> " << r.err;
@@ -85,7 +86,7 @@ TEST_F(EngineRunner, HelpListsTheFlags) {
   EXPECT_EQ(r.code, 0);
   for (const char* flag : {"--headless", "--scene", "--frames", "--seed", "--fps", "--input",
                            "--trace", "--data-dir", "--lang", "--ads", "--installed-apps",
-                           "--screenshot", "--computer-skill", "--record"})
+                           "--screenshot", "--computer-skill", "--record", "--screen"})
     EXPECT_NE(r.out.find(flag), std::string::npos) << flag;
 }
 
@@ -94,6 +95,9 @@ TEST_F(EngineRunner, BadScriptLinesNameTheLine) {
   for (const Case& c : {Case{"# ok\n\n10 jump Hook\n", "s.txt:3:"},
                         Case{"x down Hook\n", "s.txt:1:"},
                         Case{"5 click\n", "s.txt:1:"},
+                        Case{"0 screen\n", "s.txt:1:"},
+                        Case{"0 screen 1080x2340 0 130 0\n", "s.txt:1:"},
+                        Case{"0 screen 1080x2340 0 1200 0 1200\n", "s.txt:1:"},
                         Case{"1 key NotAKeyAtAll\n", "s.txt:1:"},
                         Case{"1 quit now\n", "s.txt:1:"},
                         Case{"2 key Space\n3 up Hook\n1 down Hook\n0 up Hook\n", "s.txt:4:"},

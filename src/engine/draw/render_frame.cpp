@@ -17,6 +17,7 @@ Color Mul(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a
 }  // namespace
 
 void SdlRenderer::DrawFrame(Engine& e) {
+  SetCanvasSize(e.ui().screen().width, e.ui().screen().height);
   World w = CollectWorld(e);
   bool remade = false;
   bool kept = w.still > 0 && KeepStill(w, e.SceneLoads(), &remade);

@@ -51,7 +51,8 @@ SDL_Vertex Mid(const SDL_Vertex& a, const SDL_Vertex& b) {
 // overflows and crashes. Such triangles are cut into four until they are small
 // enough; everything else goes through as it is.
 void Triangles(SDL_Renderer* r, SDL_Texture* t, const std::vector<SDL_Vertex>& v,
-               const std::vector<int>* idx, bool software, std::vector<SDL_Vertex>& out) {
+               const std::vector<int>* idx, bool software, std::vector<SDL_Vertex>& out, float width,
+               float height) {
   if (!Sane(v)) return;
   int n = idx ? int(idx->size()) : int(v.size());
   if (!t || !software) {
@@ -78,7 +79,7 @@ void Triangles(SDL_Renderer* r, SDL_Texture* t, const std::vector<SDL_Vertex>& v
       float maxX = std::max({tr.a.position.x, tr.b.position.x, tr.c.position.x});
       float minY = std::min({tr.a.position.y, tr.b.position.y, tr.c.position.y});
       float maxY = std::max({tr.a.position.y, tr.b.position.y, tr.c.position.y});
-      if (maxX < 0 || maxY < 0 || minX > kCanvasWidth || minY > kCanvasHeight) continue;
+      if (maxX < 0 || maxY < 0 || minX > width || minY > height) continue;
       double cross = std::fabs(double(tr.b.position.x - tr.a.position.x) * (tr.c.position.y - tr.a.position.y) -
                                double(tr.b.position.y - tr.a.position.y) * (tr.c.position.x - tr.a.position.x));
       if (cross < limit || todo.size() > 4096) {
@@ -113,6 +114,13 @@ SdlRenderer::SdlRenderer(SDL_Renderer* r, SDL_Surface* direct)
 
 SdlRenderer::~SdlRenderer() = default;
 
+void SdlRenderer::Retarget(SDL_Renderer* r, SDL_Surface* direct) {
+  ForgetStill();
+  r_ = r;
+  direct_ = direct;
+  SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
+}
+
 void SdlRenderer::Clear(Color c) {
   SDL_Color s = ToSdl(c);
   SDL_SetRenderDrawColor(r_, s.r, s.g, s.b, 255);
@@ -129,7 +137,7 @@ void SdlRenderer::Geometry(SDL_Texture* t, const std::vector<SDL_Vertex>& v,
     SDL_SetTextureColorMod(t, 255, 255, 255);
     SDL_SetTextureAlphaMod(t, 255);
   }
-  Triangles(r_, t, v, idx, software_, split_);
+  Triangles(r_, t, v, idx, software_, split_, float(canvasW_), float(canvasH_));
 }
 
 bool SdlRenderer::FillDirect(const std::vector<SDL_Vertex>& v, const std::vector<int>* idx) {

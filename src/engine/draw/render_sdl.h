@@ -30,8 +30,13 @@ class Engine;
 class TextCache;
 
 // Canvas point (origin at the centre, y up) to canvas pixel layout (top-left, y down).
-inline Vec2 CanvasToPixels(Vec2 c) { return {c.x + kCanvasWidth * 0.5f, kCanvasHeight * 0.5f - c.y}; }
-inline Vec2 PixelsToCanvas(Vec2 p) { return {p.x - kCanvasWidth * 0.5f, kCanvasHeight * 0.5f - p.y}; }
+// The canvas is w x h canvas pixels (the screen's size).
+inline Vec2 CanvasToPixels(Vec2 c, int w = kCanvasWidth, int h = kCanvasHeight) {
+  return {c.x + float(w) * 0.5f, float(h) * 0.5f - c.y};
+}
+inline Vec2 PixelsToCanvas(Vec2 p, int w = kCanvasWidth, int h = kCanvasHeight) {
+  return {p.x - float(w) * 0.5f, float(h) * 0.5f - p.y};
+}
 
 class SdlRenderer : public Renderer {
  public:
@@ -53,10 +58,19 @@ class SdlRenderer : public Renderer {
             int align, bool bold, bool fit = false, float condense = 1) override;
   void FillRoundedRect(Vec2 center, Vec2 size, float radius, Color c) override;
 
+  // The size of the canvas drawn into, canvas pixels (DrawFrame takes the
+  // engine's screen).
+  void SetCanvasSize(int w, int h) {
+    canvasW_ = w;
+    canvasH_ = h;
+  }
   // Whole frame: clear with the camera's background, world drawables, canvas widgets.
   void DrawFrame(Engine& e);
   void Clear(Color c);
 
+  // Direct drawing goes on in another surface (the canvas took another
+  // size); the loaded pictures stay, they belong to no renderer.
+  void Retarget(SDL_Renderer* r, SDL_Surface* direct);
   // After the device lost its textures: the kept still layer goes too.
   void ForgetStill();
   // For an output that keeps its pixels from one frame to the next (a
@@ -98,7 +112,7 @@ class SdlRenderer : public Renderer {
   void DrawWidgetsOf(Node* n);
   void Missing(Vec2 center, Vec2 size);
   // Transforms local points into pixel layout.
-  Vec2 ToPixels(Vec2 local) const { return CanvasToPixels(xf_.Apply(local)); }
+  Vec2 ToPixels(Vec2 local) const { return CanvasToPixels(xf_.Apply(local), canvasW_, canvasH_); }
   void Geometry(SDL_Texture* t, const std::vector<SDL_Vertex>& v, const std::vector<int>* idx);
   // One-colour triangles straight into the direct surface; false when SDL must draw them.
   bool FillDirect(const std::vector<SDL_Vertex>& v, const std::vector<int>* idx);
@@ -110,6 +124,7 @@ class SdlRenderer : public Renderer {
 
   SDL_Renderer* r_;
   Affine xf_{};
+  int canvasW_ = kCanvasWidth, canvasH_ = kCanvasHeight;
   std::unique_ptr<TextureCache> textures_;
   std::unique_ptr<TextCache> texts_;
   std::vector<SDL_Vertex> verts_;

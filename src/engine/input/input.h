@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/math.h"
+#include "engine/core/screen.h"
 
 namespace eng {
 
@@ -25,6 +26,7 @@ struct InputEvent {
     PadButtonDown, PadButtonUp,           // id (pad), name
     PadAdded, PadRemoved,                 // id (pad), name (added: the pad's name)
     FocusLost, FocusGained, Background, Foreground,
+    Screen,                               // screen: the window took another size or insets
   };
   Kind kind = Kind::KeyDown;
   int id = 0;
@@ -32,6 +34,7 @@ struct InputEvent {
   Vec2 pos{};
   float value = 0;
   std::string name;
+  eng::Screen screen;
 };
 
 // The window lost or got back the focus, or the app went to or came back

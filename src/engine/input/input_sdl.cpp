@@ -14,12 +14,16 @@
 
 namespace eng {
 
-Letterbox Letterbox::Fit(int windowW, int windowH) {
+Letterbox Letterbox::Fit(int windowW, int windowH, int canvasW, int canvasH) {
   Letterbox b;
+  b.canvasW = std::max(1, canvasW);
+  b.canvasH = std::max(1, canvasH);
+  b.w = float(b.canvasW);
+  b.h = float(b.canvasH);
   if (windowW <= 0 || windowH <= 0) return b;
-  float s = std::min(float(windowW) / kCanvasWidth, float(windowH) / kCanvasHeight);
-  b.w = kCanvasWidth * s;
-  b.h = kCanvasHeight * s;
+  float s = std::min(float(windowW) / float(b.canvasW), float(windowH) / float(b.canvasH));
+  b.w = float(b.canvasW) * s;
+  b.h = float(b.canvasH) * s;
   b.x = (float(windowW) - b.w) * 0.5f;
   b.y = (float(windowH) - b.h) * 0.5f;
   return b;
@@ -27,7 +31,7 @@ Letterbox Letterbox::Fit(int windowW, int windowH) {
 
 Vec2 Letterbox::ToCanvas(float wx, float wy) const {
   float u = w > 0 ? (wx - x) / w : 0.5f, v = h > 0 ? (wy - y) / h : 0.5f;
-  return {(u - 0.5f) * kCanvasWidth, (0.5f - v) * kCanvasHeight};
+  return {(u - 0.5f) * float(canvasW), (0.5f - v) * float(canvasH)};
 }
 
 SdlInput::~SdlInput() {

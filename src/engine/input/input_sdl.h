@@ -8,6 +8,7 @@
 
 #include "engine/input/input.h"
 #include "engine/core/math.h"
+#include "engine/core/screen.h"
 
 union SDL_Event;
 struct _SDL_GameController;
@@ -17,11 +18,13 @@ namespace eng {
 
 class Engine;
 
-// Where the 1080x1920 canvas sits in the window (window coordinates).
+// Where the canvas sits in the window (window coordinates). A canvas of the
+// window's shape fills it; another leaves bars.
 struct Letterbox {
   float x = 0, y = 0, w = 1080, h = 1920;
-  // Fits the canvas into a window of that size, centred, keeping its shape.
-  static Letterbox Fit(int windowW, int windowH);
+  int canvasW = kCanvasWidth, canvasH = kCanvasHeight;
+  // Fits a canvas of that size into a window of that size, centred, keeping its shape.
+  static Letterbox Fit(int windowW, int windowH, int canvasW = kCanvasWidth, int canvasH = kCanvasHeight);
   // Window point to canvas coordinates (origin at the centre, y up).
   Vec2 ToCanvas(float wx, float wy) const;
 };

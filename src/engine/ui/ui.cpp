@@ -25,6 +25,12 @@ void UiSystem::SetScreen(const Screen& s) {
   screen_ = s;
   ++layoutGeneration_;
   Layout();
+  if (engine_.input().Listening()) {  // a recording notes it, so its replay lays out the same
+    InputEvent ev;
+    ev.kind = InputEvent::Kind::Screen;
+    ev.screen = s;
+    engine_.input().Report(ev);
+  }
 }
 
 void UiSystem::Layout() {

@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/draw/render.h"
+#include "engine/core/screen.h"
 
 namespace eng {
 
@@ -12,6 +12,13 @@ Screen Screen::Fill(float w, float h, float insetLeft, float insetTop, float ins
   float k = std::min(w / float(kCanvasWidth), h / float(kCanvasHeight));
   s.width = std::max(kCanvasWidth, int(std::lround(w / k)));
   s.height = std::max(kCanvasHeight, int(std::lround(h / k)));
+  // A window sized to the phone's shape in whole pixels misses it by a few
+  // canvas pixels: that is the play area itself (the sliver is left as bars).
+  constexpr int kSnap = 10;
+  if (s.width - kCanvasWidth < kSnap && s.height - kCanvasHeight < kSnap) {
+    s.width = kCanvasWidth;
+    s.height = kCanvasHeight;
+  }
   // An inset past half the screen is a broken report: at most a quarter each.
   auto inset = [k](float v, int side) {
     return std::isfinite(v) && v > 0 ? std::min(v / k, float(side) * 0.25f) : 0.0f;
