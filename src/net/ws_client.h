@@ -1,0 +1,42 @@
+#pragma once
+// A WebSocket connection to the relay for native builds (the load tool, the
+// tests, later the desktop game). Callbacks run on the executor it was made
+// with; call its methods from that executor only.
+//   WsClient c(executor, handlers);  // no callback runs once it is gone
+//   c.Connect(url, "127.0.0.7");  // onOpen, then onMessage..., then onClose once
+//   c.Send(text, /*binary=*/false);
+//   c.Close();
+#include <boost/asio/any_io_executor.hpp>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "net/relay_protocol.h"
+
+namespace online {
+
+class WsClient {
+ public:
+  struct Handlers {
+    std::function<void()> onOpen;
+    std::function<void(bool binary, std::string_view data)> onMessage;
+    // Why the connection ended: the close frame's reason, or the error's words.
+    std::function<void(int closeCode, const std::string& reason)> onClose;
+  };
+
+  WsClient(boost::asio::any_io_executor executor, Handlers handlers);
+  ~WsClient();
+
+  // `bindAddress` (may be empty) is the local address the socket binds to.
+  void Connect(const WsUrl& url, const std::string& bindAddress = {});
+  void Send(std::string data, bool binary);
+  void Close();
+  bool open() const;
+
+ private:
+  struct Impl;
+  std::shared_ptr<Impl> impl_;
+};
+
+}  // namespace online

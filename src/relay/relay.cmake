@@ -1,0 +1,33 @@
+# The relay, its load tool and their tests (floors net and relay). Built with
+# the tests and tools, installed by nothing: they are no part of the game's package.
+find_package(Boost 1.74 REQUIRED)  # Asio and Beast, header-only
+
+file(GLOB_RECURSE NET_SRC CONFIGURE_DEPENDS src/net/*.cpp)
+add_library(zorbo_net STATIC ${NET_SRC})
+target_include_directories(zorbo_net PRIVATE ${ZORBO_FLOORS_DIR}/net)
+target_link_libraries(zorbo_net PUBLIC Boost::headers Threads::Threads)
+
+# The server's parts; its main and the load tool's stand on them.
+file(GLOB RELAY_SRC CONFIGURE_DEPENDS src/relay/*.cpp)
+list(FILTER RELAY_SRC EXCLUDE REGEX "relay_main\\.cpp$")
+add_library(zorbo_relay STATIC ${RELAY_SRC})
+target_include_directories(zorbo_relay PRIVATE ${ZORBO_FLOORS_DIR}/relay)
+target_link_libraries(zorbo_relay PUBLIC PkgConfig::SODIUM PRIVATE zorbo_net)
+
+add_executable(zorbo-relay src/relay/relay_main.cpp)
+file(GLOB_RECURSE RELAY_LOAD_SRC CONFIGURE_DEPENDS src/relay/load/*.cpp)
+add_executable(zorbo-relay-load ${RELAY_LOAD_SRC})
+foreach(t zorbo-relay zorbo-relay-load)
+  target_include_directories(${t} PRIVATE ${ZORBO_FLOORS_DIR}/relay)
+  target_link_libraries(${t} PRIVATE zorbo_relay zorbo_net)
+  set_target_properties(${t} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+endforeach()
+
+file(GLOB_RECURSE RELAY_TEST_SRC CONFIGURE_DEPENDS tests/relay/*.cpp)
+add_executable(test_relay ${RELAY_TEST_SRC})
+target_include_directories(test_relay PRIVATE ${ZORBO_FLOORS_DIR}/relay ${CMAKE_SOURCE_DIR}/tests)
+target_link_libraries(test_relay PRIVATE zorbo_relay zorbo_net GTest::gtest GTest::gtest_main)
+target_compile_definitions(test_relay PRIVATE ZORBO_RELAY_BINARY="$<TARGET_FILE:zorbo-relay>"
+                           ZORBO_RELAY_LOAD_BINARY="$<TARGET_FILE:zorbo-relay-load>")
+add_dependencies(test_relay zorbo-relay zorbo-relay-load)
+gtest_discover_tests(test_relay WORKING_DIRECTORY ${CMAKE_BINARY_DIR} DISCOVERY_TIMEOUT 60)

@@ -1,0 +1,94 @@
+#include "relay/relay_server.h"
+
+#include <boost/asio/strand.hpp>
+#include <thread>
+
+#include "relay/session.h"
+
+namespace relay {
+
+namespace asio = boost::asio;
+using tcp = asio::ip::tcp;
+
+Server::Server(Options options)
+    : options_(std::move(options)), acceptor_(asio::make_strand(ioc_)), signals_(ioc_, SIGTERM, SIGINT),
+      stopTimer_(acceptor_.get_executor()), lobby_(options_) {}
+
+bool Server::Listen(std::string* error) {
+  boost::system::error_code ec;
+  tcp::endpoint endpoint(asio::ip::make_address(options_.listenHost, ec), options_.listenPort);
+  if (!ec) acceptor_.open(endpoint.protocol(), ec);
+  if (!ec) acceptor_.set_option(asio::socket_base::reuse_address(true), ec);
+  if (!ec) acceptor_.bind(endpoint, ec);
+  if (!ec) acceptor_.listen(asio::socket_base::max_listen_connections, ec);
+  if (ec) *error = "cannot listen on " + options_.listenHost + ":" + std::to_string(options_.listenPort) + ": " + ec.message();
+  return !ec;
+}
+
+std::string Server::address() const {
+  boost::system::error_code ec;
+  tcp::endpoint local = acceptor_.local_endpoint(ec);
+  std::string host = local.address().to_string();
+  if (local.address().is_v6()) host = "[" + host + "]";
+  return host + ":" + std::to_string(local.port());
+}
+
+void Server::Accept() {
+  acceptor_.async_accept(asio::make_strand(ioc_), [this](boost::system::error_code ec, tcp::socket socket) {
+    if (stopping_) return;
+    if (!ec) {
+      auto session = std::make_shared<Session>(std::move(socket), lobby_, options_);
+      {
+        std::lock_guard lock(sessionsMutex_);
+        if (sessions_.size() > 64 && sessions_.size() % 64 == 0)
+          std::erase_if(sessions_, [](const std::weak_ptr<Session>& s) { return s.expired(); });
+        sessions_.push_back(session);
+      }
+      session->Start();
+    }
+    // Out of descriptors and the like pass; the next accept may succeed.
+    Accept();
+  });
+}
+
+void Server::Stop() {
+  if (stopping_) return;
+  stopping_ = true;
+  boost::system::error_code ignored;
+  acceptor_.close(ignored);
+  std::vector<std::shared_ptr<Session>> live;
+  {
+    std::lock_guard lock(sessionsMutex_);
+    for (auto& weak : sessions_)
+      if (auto s = weak.lock()) live.push_back(std::move(s));
+  }
+  for (auto& s : live) s->Shutdown();
+  AwaitSessions(60);
+}
+
+void Server::AwaitSessions(int ticksLeft) {
+  // Every 50 ms until the devices have had their close, at most three seconds.
+  bool any = false;
+  {
+    std::lock_guard lock(sessionsMutex_);
+    for (auto& weak : sessions_) any = any || !weak.expired();
+  }
+  if (!any || ticksLeft == 0) return ioc_.stop();
+  stopTimer_.expires_after(std::chrono::milliseconds(50));
+  stopTimer_.async_wait([this, ticksLeft](boost::system::error_code) { AwaitSessions(ticksLeft - 1); });
+}
+
+void Server::Run() {
+  signals_.async_wait([this](boost::system::error_code ec, int) {
+    if (!ec) asio::post(acceptor_.get_executor(), [this] { Stop(); });
+  });
+  asio::post(acceptor_.get_executor(), [this] { Accept(); });
+  int threads = options_.threads > 0 ? options_.threads
+                                     : static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+  std::vector<std::thread> pool;
+  for (int i = 1; i < threads; ++i) pool.emplace_back([this] { ioc_.run(); });
+  ioc_.run();
+  for (auto& t : pool) t.join();
+}
+
+}  // namespace relay
