@@ -46,8 +46,8 @@ WEB_JOBS ?= 4
 web:
 	@JOBS=$(WEB_JOBS) bash scripts/web-build.sh $(WEB_BUILD)
 
-web-run: web
-	node web/serve.mjs $(WEB_BUILD)/site $(if $(PORT),--port $(PORT))
+web-run: web build
+	@bash scripts/web-run.sh $(WEB_BUILD) $(BUILD) $(PORT)
 
 web-test: web build
 	@bash scripts/web-test.sh $(WEB_BUILD) $(BUILD)
