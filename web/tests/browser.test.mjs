@@ -106,3 +106,40 @@ test('the page installs as a web app and plays with no network', async () => {
   await context.close();
   fs.rmSync(profile, { recursive: true, force: true });
 });
+
+test('a tall phone is filled whole and its bottom row of buttons sits at the bottom', async () => {
+  // 390x844: the canvas takes the phone's shape (1080x2337 canvas pixels);
+  // letterboxed it left 75 px bars at the top and bottom.
+  const context = await browser.newContext({ viewport: { width: 390, height: 844 }, hasTouch: true, isMobile: true });
+  const page = await context.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(String(e)));
+  await page.goto(pageUrl(site.url, ['--trace', '/trace.jsonl', '--lang', 'English']));
+  await waitForTrace(page, (t) => values(t, 'scene', 'name').includes('Main') && lastFrame(t) >= 10, 'the title');
+  const png = await page.screenshot();
+  const bands = await page.evaluate(async (b64) => {
+    const img = new Image();
+    img.src = 'data:image/png;base64,' + b64;
+    await img.decode();
+    const c = document.createElement('canvas');
+    c.width = img.width;
+    c.height = img.height;
+    const g = c.getContext('2d');
+    g.drawImage(img, 0, 0);
+    const mean = (y0) => {
+      const d = g.getImageData(0, y0, c.width, 30).data;
+      let s = 0;
+      for (let i = 0; i < d.length; i += 4) s += d[i] + d[i + 1] + d[i + 2];
+      return s / (d.length / 4);
+    };
+    return { top: mean(0), bottom: mean(img.height - 30) };
+  }, png.toString('base64'));
+  assert.ok(bands.top > 20 && bands.bottom > 20, `black bars: ${JSON.stringify(bands)}`);
+  // The Korean button keeps to the screen's foot: 200 canvas pixels right of
+  // the middle, its centre 888.5 below the screen's (1080 canvas pixels to 390 CSS).
+  const k = 390 / 1080;
+  await page.touchscreen.tap(195 + 200 * k, 422 + 888.5 * k);
+  await waitForTrace(page, (t) => values(t, 'pref', 'value', 'key', 'GameLanguage').includes('Korean'), 'the Korean button');
+  assert.deepEqual(errors, []);
+  await context.close();
+});
