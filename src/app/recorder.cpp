@@ -9,17 +9,6 @@
 #include "platform/device.h"
 #include "platform/prefs.h"
 
-namespace {
-
-// The same for a frame length, which is a double.
-std::string DoubleText(double v) {
-  char buf[40];
-  std::snprintf(buf, sizeof buf, "%.17g", v);
-  return buf;
-}
-
-}  // namespace
-
 Recorder::~Recorder() {
   if (f_) std::fclose(f_);
 }
@@ -31,7 +20,6 @@ bool Recorder::Open(const std::string& path, const RunOptions& o, std::string* e
     return false;
   }
   path_ = path;
-  length_ = 1.0 / o.fps;  // what a headless replay uses unless told otherwise
   std::string lang = o.lang.empty() ? plat::SystemLanguage() : o.lang;
   std::string replay = "zorbo --headless --input " + path + " --scene " + o.scene + " --lang " + lang +
                        " --ads " + o.ads + (o.fps != 60 ? " --fps " + std::to_string(o.fps) : "") +
@@ -49,13 +37,6 @@ bool Recorder::Open(const std::string& path, const RunOptions& o, std::string* e
 
 void Recorder::Attach(eng::Engine& e) {
   e.input().SetListener([this, &e](const eng::InputEvent& ev) { Heard(e, ev); });
-}
-
-void Recorder::BeginFrame(const eng::Engine& e) {
-  double dt = e.UnscaledDeltaTime();
-  if (dt == length_) return;
-  length_ = dt;
-  Write(e.Frame(), "dt " + DoubleText(dt));
 }
 
 void Recorder::Heard(const eng::Engine& e, const eng::InputEvent& ev) {

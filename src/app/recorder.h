@@ -1,7 +1,8 @@
 #pragma once
 // --record: a window-mode play written down as an input script that the
-// headless runner replays exactly: the seed, every frame length that differs
-// from the one before, and every input the engine heard, frame by frame.
+// headless runner replays exactly: the seed and every input the engine heard,
+// game frame by game frame. Game frames have one length whatever the display
+// did, so that is all a replay needs.
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -22,8 +23,6 @@ class Recorder {
   bool IsOpen() const { return f_ != nullptr; }
   // Listens to every input that reaches the engine.
   void Attach(eng::Engine& e);
-  // Step 1 of each frame, before any input: the frame's length when it changed.
-  void BeginFrame(const eng::Engine& e);
   // The run is over after lastFrame: "<lastFrame> quit", then the file closes.
   // False with a message when the file could not be written.
   bool Finish(int64_t lastFrame, std::string* error);
@@ -33,6 +32,5 @@ class Recorder {
   void Heard(const eng::Engine& e, const eng::InputEvent& ev);
   std::FILE* f_ = nullptr;
   std::string path_;
-  double length_ = 0;  // the frame length the replay uses now
   bool failed_ = false;
 };

@@ -62,11 +62,13 @@ std::string UsageText() {
       "             [--screenshot FRAME:FILE.png]... [--computer-skill N] [--screen WxH]\n"
       "             [--help]\n"
       "\n"
-      "  --headless            run without a window; every frame lasts exactly 1/fps\n"
+      "  --headless            run without a window; every drawn frame lasts exactly 1/fps\n"
       "  --scene NAME          first scene (default Main)\n"
-      "  --frames N            stop after N frames (default: run until quit)\n"
+      "  --frames N            stop after N game frames (default: run until quit)\n"
       "  --seed S              seed of the random generator (default 1)\n"
-      "  --fps F               headless frame rate, 1..1000 (default 60)\n"
+      "  --fps F               headless display rate, 1..1000 (default 60); the game\n"
+      "                        steps 60 times a second at any rate, and frame numbers\n"
+      "                        (scripts, --frames, --screenshot, the trace) count game frames\n"
       "  --input FILE          input script: \"<frame> down|up|click <Button>\",\n"
       "                        \"<frame> key|keyup <Key>\", \"<frame> quit\", '#' comments\n"
       "  --trace FILE          write a JSON Lines trace of the run\n"
@@ -358,48 +360,33 @@ int RunZorbo(int argc, char** argv) {
     if (!window) return Fail(1, "cannot open a window: " + err);
   }
 
+  int exitCode = 0;
   ScriptPlayer player(script);
   std::string scriptError;
-  bool drawThisFrame = false;
   engine->SetHooks({
       [&](eng::Engine& e) {
-        if (recorder.IsOpen()) recorder.BeginFrame(e);
         if (window) window->PumpEvents(e);
         if (scriptError.empty() && !player.Apply(e, e.Frame(), &scriptError)) {
           // Reported after the frame; nothing more of the script runs.
         }
       },
       [&](eng::Engine& e) {
-        if (window && drawThisFrame) window->Draw(e);
+        if (window) window->Draw(e);
       },
   });
 
-  auto screenshotAt = [&](int64_t f) {
-    for (auto& [sf, path] : opts.screenshots)
-      if (sf == f) return true;
-    return false;
+  auto framesRanOut = [&] { return opts.frames >= 0 && engine->Frame() >= opts.frames; };
+  auto stopped = [&] {
+    if (gStopSignal && exitCode == 0) exitCode = StoppedBySignal();
+    return gStopSignal != 0;
   };
-
-  const double frameBudget = 1.0 / 60.0;
-  Uint64 freq = SDL_GetPerformanceFrequency();
-  Uint64 last = SDL_GetPerformanceCounter();
-  int exitCode = 0;
-  auto step = [&]() -> bool {
-    if (opts.frames >= 0 && engine->Frame() >= opts.frames) return false;
-    if (gStopSignal) {
-      exitCode = StoppedBySignal();
-      return false;
-    }
+  // A page cannot close its tab: in a browser a quit leaves the game running.
+  const bool page = !opts.headless && eng::BrowserPacesFrames();
+  // One game frame and what follows it; false when the run is over.
+  auto gameFrame = [&]() -> bool {
+    if (framesRanOut() || stopped()) return false;
     int64_t f = engine->Frame();
-    drawThisFrame = window && (!opts.headless || screenshotAt(f));
-    double realDelta = 0;
-    if (!opts.headless) {
-      Uint64 now = SDL_GetPerformanceCounter();
-      realDelta = double(now - last) / double(freq);
-      last = now;
-    }
-    player.BeginFrame(*engine, f);
-    engine->RunFrame(realDelta);
+    engine->StepFrame();
     if (!scriptError.empty()) {
       exitCode = Fail(2, scriptError);
       return false;
@@ -411,16 +398,34 @@ int RunZorbo(int argc, char** argv) {
     }
     for (auto& [sf, path] : opts.screenshots) {
       if (sf != f || !window) continue;
+      // The state game frame f left, not a display frame between two.
+      engine->DrawGameState();
       if (!window->SaveScreenshot(path, &err)) {
         exitCode = Fail(1, "cannot save screenshot " + path + ": " + err);
-        break;
+        return false;
       }
     }
-    if (exitCode) return false;
-    // A page cannot close its tab: in a browser a quit leaves the game running.
-    bool page = !opts.headless && eng::BrowserPacesFrames();
-    if ((engine->QuitRequested() && !page) || (window && window->CloseRequested())) return false;
-    if (!opts.headless && !page && (opts.frames < 0 || engine->Frame() < opts.frames)) {
+    return !(engine->QuitRequested() && !page) && !(window && window->CloseRequested());
+  };
+
+  // One display frame: its time passes, the game frames due by then run (60
+  // a second whatever the display's rate), and a window draws once.
+  const double frameBudget = 1.0 / 60.0;
+  Uint64 freq = SDL_GetPerformanceFrequency();
+  Uint64 last = SDL_GetPerformanceCounter();
+  auto step = [&]() -> bool {
+    if (framesRanOut() || stopped()) return false;
+    double realDelta = 0;
+    if (!opts.headless) {
+      Uint64 now = SDL_GetPerformanceCounter();
+      realDelta = double(now - last) / double(freq);
+      last = now;
+    }
+    for (int due = engine->BeginDisplayFrame(realDelta); due > 0; --due)
+      if (!gameFrame()) return false;
+    if (opts.headless) return true;
+    engine->Draw();
+    if (!page && !window->PacedByDisplay() && !framesRanOut()) {
       // Without vsync the loop would spin: keep to about 60 frames a second
       // (not after the last frame: nothing waits for it).
       double spent = double(SDL_GetPerformanceCounter() - last) / double(freq);

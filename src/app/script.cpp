@@ -44,16 +44,6 @@ bool WholeNumber(const std::string& s, long long lo, long long hi, long long* ou
   return true;
 }
 
-bool Number(const std::string& s, double* out) {
-  if (s.empty()) return false;
-  errno = 0;
-  char* end = nullptr;
-  double v = std::strtod(s.c_str(), &end);
-  if (errno == ERANGE || *end != '\0' || !std::isfinite(v)) return false;
-  *out = v;
-  return true;
-}
-
 bool FloatNumber(const std::string& s, float* out) {
   if (s.empty()) return false;
   errno = 0;
@@ -187,7 +177,6 @@ bool InputScript::Parse(const std::string& text, const std::string& file, InputS
     c.line = lineNo;
     std::istringstream args(rest);
     long long n = 0;
-    double x = 0;
     if (cmd == "down" || cmd == "up" || cmd == "click") {
       c.kind = cmd == "down" ? ScriptCommand::Kind::Down
                : cmd == "up" ? ScriptCommand::Kind::Up
@@ -273,21 +262,17 @@ bool InputScript::Parse(const std::string& text, const std::string& file, InputS
       out->seed = seed;
       continue;
     } else if (cmd == "dt") {
-      if (!Number(rest, &x) || x < 0 || x > 1.0 / 3.0)
-        return fail("\"dt\" needs a frame length in seconds from 0 to 1/3");
-      out->frameLengths.push_back({frame, x});
-      continue;
+      // Recordings once set frame lengths; game frames now all last 1/60 s.
+      return fail("\"dt\" belongs to a recording made before frames had one length; record the play again");
     } else {
       return fail("unknown command \"" + ScriptEcho(cmd) +
                   "\" (down, up, click, key, keyup, quit, touch, slide, lift, pad, focus, background, "
-                  "foreground, screen, seed or dt)");
+                  "foreground, screen or seed)");
     }
     out->commands.push_back(std::move(c));
   }
   std::stable_sort(out->commands.begin(), out->commands.end(),
                    [](const ScriptCommand& a, const ScriptCommand& b) { return a.frame < b.frame; });
-  std::stable_sort(out->frameLengths.begin(), out->frameLengths.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
   // Every "up" needs a "down" on that button before it, in frame order, and
   // a pointer slides or lifts only after it has touched.
   std::map<std::string, int> held;
@@ -338,12 +323,6 @@ bool InputScript::Load(const std::string& path, InputScript* out, std::string* e
 
 std::string ScriptPlayer::Where(const ScriptCommand& c) const {
   return script_.file + ":" + std::to_string(c.line) + ": ";
-}
-
-void ScriptPlayer::BeginFrame(eng::Engine& e, int64_t frame) {
-  const auto& lengths = script_.frameLengths;
-  while (nextLength_ < lengths.size() && lengths[nextLength_].first <= frame)
-    e.SetFrameLength(lengths[nextLength_++].second);
 }
 
 namespace {

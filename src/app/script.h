@@ -51,8 +51,6 @@ struct InputScript {
   std::string file;                     // shown in messages
   std::vector<ScriptCommand> commands;  // sorted by frame, file order kept within a frame
   std::optional<uint64_t> seed;         // "0 seed S"
-  // "<frame> dt SECONDS": from that frame on, frames last that long (headless).
-  std::vector<std::pair<int64_t, double>> frameLengths;  // sorted by frame
 
   // Parses the text. On a bad line: false and "file:line: what is wrong".
   static bool Parse(const std::string& text, const std::string& file, InputScript* out,
@@ -70,8 +68,6 @@ std::string ScriptEcho(const std::string& s);
 class ScriptPlayer {
  public:
   explicit ScriptPlayer(const InputScript& s) : script_(s) {}
-  // Before the frame runs: the frame length the script sets for it.
-  void BeginFrame(eng::Engine& e, int64_t frame);
   // Applies the commands of this frame. False with a message when a command
   // cannot be carried out (no such active button, nothing to lift, a recorded
   // pointer that finds another button than it found when it was recorded).
@@ -82,7 +78,6 @@ class ScriptPlayer {
   std::string Where(const ScriptCommand& c) const;
   const InputScript& script_;
   size_t next_ = 0;
-  size_t nextLength_ = 0;
   std::map<std::string, std::vector<int>> held_;  // button -> its pointers, last "down" last
   int nextPointer_ = 1000;           // script pointers never clash with touch ids
 };

@@ -29,6 +29,8 @@ class Window {
   // Saves the last drawn frame as a PNG. False with a message on failure.
   virtual bool SaveScreenshot(const std::string& path, std::string* error) = 0;
   virtual bool CloseRequested() const = 0;
+  // Presenting waits for the display's refresh, which then paces the frames.
+  virtual bool PacedByDisplay() const = 0;
 };
 
 }  // namespace eng

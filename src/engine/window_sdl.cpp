@@ -284,6 +284,11 @@ class SdlWindow : public Window {
   }
 
   bool CloseRequested() const override { return input_->CloseRequested(); }
+  bool PacedByDisplay() const override {
+    SDL_RendererInfo info;
+    return visible_ && !surface_ && ren_ && SDL_GetRendererInfo(ren_, &info) == 0 &&
+           (info.flags & SDL_RENDERER_PRESENTVSYNC);
+  }
 
   SdlRenderer& renderer() { return *draw_; }
 

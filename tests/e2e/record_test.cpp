@@ -81,8 +81,8 @@ TEST(Record, WindowPlayReplaysHeadlessToTheSameTrace) {
   ASSERT_EQ(played.size(), replayed.size());
   for (size_t i = 0; i < played.size(); ++i) ASSERT_EQ(played[i], replayed[i]) << "event " << i;
 
-  // What the recording holds: the seed, real frame lengths, pointers with
-  // their ids, points and buttons, and the rest of the inputs.
+  // What the recording holds: the seed, pointers with their ids, points and
+  // buttons, and the rest of the inputs, by game frame.
   for (const char* line : {"\n0 seed 7\n", "\n90 touch 5 -415 -830 P2Left\n", "\n120 slide 5 -225 -830 P2Right\n",
                            "\n150 slide 5 0 -500\n", "\n180 key A\n", "\n215 pad 1 axis 0 -0.899999976\n",
                            "\n245 pad 1 down a\n", "\n250 focus gained\n", "\n252 focus lost\n", "\n257 background\n",
@@ -90,7 +90,7 @@ TEST(Record, WindowPlayReplaysHeadlessToTheSameTrace) {
     EXPECT_TRUE(d.Has("rec.txt", line)) << line;
   int lengths = 0;
   for (const std::string& l : ReadLines(d / "rec.txt")) lengths += l.find(" dt ") != std::string::npos;
-  EXPECT_GT(lengths, 10) << "window frames vary in length";
+  EXPECT_EQ(lengths, 0) << "window frames vary in length, game frames do not";
 }
 
 // A window of a tall phone's shape: the recording notes the screen, so the

@@ -114,8 +114,8 @@ TEST_F(EngineRunner, BadScriptLinesNameTheLine) {
                         Case{"0 background now\n", "s.txt:1:"},
                         Case{"1 seed 5\n", "s.txt:1:"},
                         Case{"0 seed 5\n0 seed 6\n", "s.txt:2:"},
-                        Case{"0 dt -1\n", "s.txt:1:"},
-                        Case{"0 dt 0.5\n", "s.txt:1:"}}) {
+                        // frame lengths of an older recording: every game frame lasts 1/60 s now
+                        Case{"0 dt 0.02\n", "s.txt:1: \"dt\" belongs to a recording made before"}}) {
     Write("s.txt", c.script);
     RunResult r = Run("--headless --scene Main --frames 20 --input s.txt");
     EXPECT_EQ(r.code, 2) << c.script;

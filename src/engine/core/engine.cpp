@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "engine/input/input.h"
 #include "engine/physics/physics.h"
@@ -21,10 +22,14 @@ std::map<std::string, SceneBuilder>& SceneRegistry() {
 // Float seconds converted to double carry ~1e-7 relative error; a frame is far longer.
 constexpr double kWakeTolerance = 1e-5;
 constexpr double kStepTolerance = 1e-9;
+// A window's game frame is due once the display has passed its start by more
+// than this: the very first display frame runs frame 0 however short it is.
+constexpr double kLeadTolerance = 1e-7;
 }  // namespace
 
-Engine::Engine(EngineOptions opts) : opts_(opts), rng_(opts.seed) {
+Engine::Engine(EngineOptions opts) : opts_(opts), rng_(opts.seed), lead_(-2 * kLeadTolerance) {
   if (opts_.fps <= 0) opts_.fps = 60;
+  if (opts_.gameRate <= 0) opts_.gameRate = 60;
   physics_ = std::make_unique<Physics>(*this);
   input_ = std::make_unique<Input>();
   ui_ = std::make_unique<UiSystem>(*this);
@@ -436,12 +441,50 @@ void Engine::ForEachLiveComponent(F&& f) {
   }
 }
 
-void Engine::RunFrame(double realDelta) {
+int Engine::BeginDisplayFrame(double realDelta) {
+  const int64_t rate = opts_.gameRate, fps = opts_.fps;
+  int due = 0;
+  if (opts_.headless) {
+    // Whole numbers, so that no rate drifts: the game frames due by the end of
+    // display frame k are ceil(k * rate / fps).
+    int64_t k = ++displayFrames_;
+    int64_t total = (k * rate + fps - 1) / fps;
+    due = int(total - framesDue_);
+    framesDue_ = total;
+    drawBlend_ = float(1.0 - double(total * fps - k * rate) / double(fps));
+  } else {
+    const double kLongestFrame = 1.0 / 3.0;
+    const double step = 1.0 / double(rate);
+    lead_ -= std::clamp(realDelta, 0.0, kLongestFrame);
+    while (lead_ < -kLeadTolerance) {
+      lead_ += step;
+      ++due;
+    }
+    drawBlend_ = float(std::clamp(1.0 - lead_ / step, 0.0, 1.0));
+  }
+  return due;
+}
+
+void Engine::Draw() {
+  if (hooks_.draw) hooks_.draw(*this);
+}
+
+void Engine::DrawGameState() {
+  float blend = std::exchange(drawBlend_, 1.0f);
+  Draw();
+  drawBlend_ = blend;
+}
+
+int Engine::RunFrame(double realDelta) {
+  int due = BeginDisplayFrame(realDelta);
+  for (int i = 0; i < due; ++i) StepFrame();
+  Draw();
+  return due;
+}
+
+void Engine::StepFrame() {
   inFrame_ = true;
-  const double kLongestFrame = 1.0 / 3.0;
-  double unscaled = !opts_.headless     ? std::clamp(realDelta, 0.0, kLongestFrame)
-                    : frameLength_ >= 0 ? std::min(frameLength_, kLongestFrame)
-                                        : 1.0 / opts_.fps;
+  double unscaled = 1.0 / double(opts_.gameRate);
   time_.unscaledDeltaTime = unscaled;
   time_.deltaTime = unscaled * time_.timeScale;
   time_.unscaledTime += unscaled;
@@ -486,9 +529,7 @@ void Engine::RunFrame(double realDelta) {
   ApplySceneLoad();
   ui_->Layout();
 
-  // 7. draw
   inFrame_ = false;
-  if (hooks_.draw) hooks_.draw(*this);
   ++time_.frame;
 }
 

@@ -24,23 +24,26 @@ class UiSystem;
 using Template = std::function<Node*(Engine&)>;
 using SceneBuilder = std::function<void(Engine&)>;
 
+// A frame is a game frame: every one lasts exactly 1/gameRate s, whatever the
+// display's rate, so every per-frame rule plays the same on any screen.
 struct Time {
   static constexpr double kFixedStep = 0.02;  // physics step, seconds
   static constexpr int kMaxStepsPerFrame = 8;
   double timeScale = 1.0;
-  double deltaTime = 0;          // scaled frame time of this frame
-  double unscaledDeltaTime = 0;  // real (or fixed headless) frame time
+  double deltaTime = 0;          // scaled length of this game frame
+  double unscaledDeltaTime = 0;  // the game frame's length, 1/gameRate
   double time = 0;               // scaled time since start
   double unscaledTime = 0;
-  int64_t frame = 0;             // frames started so far - 1 (0 in the first frame)
+  int64_t frame = 0;             // game frames started so far - 1 (0 in the first frame)
   int64_t steps = 0;             // physics steps run so far
   double accumulator = 0;
 };
 
 struct EngineOptions {
   bool headless = true;
-  int fps = 60;           // headless frame rate: every frame lasts exactly 1/fps
+  int fps = 60;           // headless display rate: every drawn frame lasts exactly 1/fps
   uint64_t seed = 1;
+  int gameRate = 60;      // game frames a second
 };
 
 class Engine {
@@ -131,12 +134,27 @@ class Engine {
     std::function<void(Engine&)> draw;        // step 7
   };
   void SetHooks(Hooks h) { hooks_ = std::move(h); }
-  // Runs one frame. realDelta is the measured real time since the last frame; in
-  // headless mode it is ignored and 1/fps is used.
-  void RunFrame(double realDelta = 0);
-  // Headless: frames from now on last this long instead of 1/fps (a replayed
-  // window-mode recording); a negative value goes back to 1/fps.
-  void SetFrameLength(double seconds) { frameLength_ = seconds; }
+  // One game frame, steps 1 to 6: exactly 1/gameRate s of game time with the
+  // inputs the poll hook brings. Everything the game does happens in here.
+  void StepFrame();
+  // One display frame: its time passes (realDelta, at most 1/3 s, in a
+  // window; exactly 1/fps headless), the game frames due by then run, and the
+  // draw hook runs once. Returns the game frames run.
+  int RunFrame(double realDelta = 0);
+  // The first half of RunFrame: the display frame's time passes and the count
+  // of game frames now due comes back (the caller runs them with StepFrame).
+  int BeginDisplayFrame(double realDelta = 0);
+  // The draw hook, for the display frame under way.
+  void Draw();
+  // The draw hook with the state the last game frame left (a screenshot of it).
+  void DrawGameState();
+  // Where the display stands between the game state before the last game
+  // frame (0) and after it (1): drawing places moving nodes there. 1 whenever
+  // the display's rate is a multiple of the game's.
+  float DrawBlend() const { return drawBlend_; }
+  // The game frame whose state the display shows last: nodes that moved in it
+  // are drawn between their two places.
+  int64_t LastFrame() const { return time_.frame - 1; }
   void RequestQuit() { quit_ = true; }
   bool QuitRequested() const { return quit_; }
 
@@ -176,7 +194,12 @@ class Engine {
   std::string pendingScene_;
   bool quit_ = false;
   bool inFrame_ = false;
-  double frameLength_ = -1;
+  // The display clock: headless in whole display frames (exact), in a window
+  // as the game's lead over the display, in seconds.
+  int64_t displayFrames_ = 0;
+  int64_t framesDue_ = 0;  // game frames owed to the display since the start
+  double lead_ = 0;
+  float drawBlend_ = 1;
   Hooks hooks_;
   std::unique_ptr<Physics> physics_;
   std::unique_ptr<Input> input_;

@@ -27,8 +27,10 @@ void RunMainLoop(std::function<bool()> step, bool handOff) {
 #ifdef __EMSCRIPTEN__
   if (handOff) {
     Step() = std::move(step);
-    // 0: the browser's own frame rate; true: this call does not return, so
-    // the caller's locals stay alive for the frames.
+    // 0: the browser's own frame rate (its animation frames, 60, 90, 120 or
+    // 144 a second); each call is one drawn frame, which runs the game frames
+    // its time holds, 60 a second at any rate. true: this call does not
+    // return, so the caller's locals stay alive for the frames.
     emscripten_set_main_loop(BrowserFrame, 0, true);
     return;
   }

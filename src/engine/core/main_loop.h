@@ -1,7 +1,8 @@
 #pragma once
-// Runs the game's frames. On the desktop a plain loop; in the browser each
-// frame is one callback from the browser's animation clock, so the page never
-// blocks.
+// Runs the drawn frames. On the desktop a plain loop; in the browser each
+// drawn frame is one callback from the browser's animation clock, so the page
+// never blocks. Either way step runs one drawn frame, and the engine's clock
+// decides how many game frames (60 a second) it holds.
 #include <functional>
 
 namespace eng {

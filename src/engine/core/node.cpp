@@ -1,6 +1,7 @@
 #include "engine/core/node.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "engine/core/engine.h"
@@ -55,7 +56,8 @@ int Component::RunningRoutines(const std::string& name) const {
 
 // ---- Node
 
-Node::Node(Engine* engine, std::string name) : engine_(engine), name_(std::move(name)) {}
+Node::Node(Engine* engine, std::string name)
+    : engine_(engine), name_(std::move(name)), frame_(&engine->time().frame), placedIn_(*frame_) {}
 Node::~Node() = default;
 
 bool Node::ActiveInHierarchy() const {
@@ -140,6 +142,7 @@ void Node::SetParent(Node* parent, bool keepWorld) {
   }
   parent_ = parent;
   if (parent_) parent_->children_.push_back(this);
+  placedIn_ = *frame_;
 
   if (keepWorld) {
     Vec2 ps = parent_ ? SignedWorldScale(parent_) : Vec2{1, 1};
@@ -168,6 +171,7 @@ Vec3 Node::Position() const {
 }
 
 void Node::SetPosition(Vec3 world) {
+  Moving();
   if (!parent_) {
     localPos_ = world;
     return;
@@ -183,6 +187,7 @@ float Node::Rotation() const {
 }
 
 void Node::SetRotation(float worldDeg) {
+  Moving();
   localRot_ = parent_ ? worldDeg - parent_->Rotation() : worldDeg;
 }
 
@@ -196,6 +201,34 @@ Vec2 Node::Right() const { return WorldMatrix().ApplyDir({1, 0}).Normalized(); }
 Vec2 Node::TransformPoint(Vec2 local) const { return WorldMatrix().Apply(local); }
 Vec2 Node::InverseTransformPoint(Vec2 world) const {
   return WorldMatrix().Inverse().Apply(world);
+}
+
+void Node::KeepPlace() {
+  movedIn_ = *frame_;
+  prevPos_ = localPos_;
+  prevRot_ = localRot_;
+  prevScale_ = localScale_;
+}
+
+Affine Node::DrawLocal(float blend, int64_t lastFrame) const {
+  if (movedIn_ != lastFrame || placedIn_ == lastFrame) return LocalMatrix();
+  // A turn this large in one game frame is a jump (a flash, a respawn), drawn
+  // where it lands rather than swept through.
+  constexpr float kLargestSweep = 15;
+  float turn = std::remainder(localRot_ - prevRot_, 360.0f);
+  float rot = std::fabs(turn) > kLargestSweep ? localRot_ : localRot_ - turn * (1 - blend);
+  auto mix = [blend](float a, float b) { return a + (b - a) * blend; };
+  return Affine::TRS({mix(prevPos_.x, localPos_.x), mix(prevPos_.y, localPos_.y)}, rot,
+                     {mix(prevScale_.x, localScale_.x), mix(prevScale_.y, localScale_.y)});
+}
+
+Affine Node::DrawMatrix() const {
+  float blend = engine_->DrawBlend();
+  if (blend >= 1) return WorldMatrix();
+  int64_t last = engine_->LastFrame();
+  Affine m = DrawLocal(blend, last);
+  for (const Node* p = parent_; p; p = p->parent_) m = p->DrawLocal(blend, last) * m;
+  return m;
 }
 
 void Node::ComponentAdded(Component* c) { engine_->OnComponentAdded(c); }

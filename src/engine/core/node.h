@@ -1,5 +1,6 @@
 #pragma once
 // Nodes (the scene tree) and components (behaviour hung on nodes).
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -110,13 +111,13 @@ class Node {
 
   // Local transform.
   Vec3 LocalPosition() const { return localPos_; }
-  void SetLocalPosition(Vec3 p) { localPos_ = p; }
+  void SetLocalPosition(Vec3 p) { Moving(); localPos_ = p; }
   float LocalRotation() const { return localRot_; }  // degrees about the depth axis
-  void SetLocalRotation(float deg) { localRot_ = deg; }
+  void SetLocalRotation(float deg) { Moving(); localRot_ = deg; }
   Vec3 LocalScale() const { return localScale_; }
-  void SetLocalScale(Vec3 s) { localScale_ = s; }
+  void SetLocalScale(Vec3 s) { Moving(); localScale_ = s; }
   // Turn by deg in the node's own frame (local rotation += deg).
-  void Rotate(float deg) { localRot_ += deg; }
+  void Rotate(float deg) { Moving(); localRot_ += deg; }
 
   // World transform.
   Affine LocalMatrix() const;
@@ -130,6 +131,9 @@ class Node {
   Vec2 Right() const;               // world direction of local +x, unit length
   Vec2 TransformPoint(Vec2 local) const;
   Vec2 InverseTransformPoint(Vec2 world) const;
+  // The world transform as the display shows it now: between the node's place
+  // before the last game frame and after it, by the engine's draw blend.
+  Affine DrawMatrix() const;
 
   // Components. init runs before Awake, so public fields can be set first.
   template <class T>
@@ -166,6 +170,13 @@ class Node {
  private:
   friend class Engine;
   void ComponentAdded(Component* c);
+  // The first change of the local transform in a game frame keeps the one
+  // before it, for drawing between the two.
+  void Moving() {
+    if (movedIn_ != *frame_) KeepPlace();
+  }
+  void KeepPlace();
+  Affine DrawLocal(float blend, int64_t lastFrame) const;
 
   Engine* engine_;
   std::string name_, tag_;
@@ -178,6 +189,12 @@ class Node {
   Vec3 localPos_{};
   float localRot_ = 0;
   Vec3 localScale_{1, 1, 1};
+  const int64_t* frame_;   // the engine's game frame
+  int64_t movedIn_ = -1;   // the game frame of the last change
+  int64_t placedIn_ = -1;  // made or re-parented: drawn where it is, not slid in
+  Vec3 prevPos_{};
+  float prevRot_ = 0;
+  Vec3 prevScale_{1, 1, 1};
   std::vector<std::unique_ptr<Component>> components_;
 };
 

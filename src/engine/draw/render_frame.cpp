@@ -41,7 +41,7 @@ void SdlRenderer::DrawFrom(Engine& e, const World& w, size_t first) {
 }
 
 void SdlRenderer::DrawItem(Drawable& d, const Affine& view) {
-  xf_ = view * d.node()->WorldMatrix();
+  xf_ = view * d.node()->DrawMatrix();
   if (auto* s = dynamic_cast<SpriteRenderer*>(&d)) {
     Vec2 offset{(0.5f - s->pivot.x) * s->size.x, (0.5f - s->pivot.y) * s->size.y};
     Image(s->sprite, offset, s->size, s->color);
@@ -81,7 +81,7 @@ void SdlRenderer::DrawWidgetsOf(Node* n) {
     auto* w = dynamic_cast<Widget*>(c.get());
     if (!w || !w->Enabled()) continue;
     if (!placed) {
-      xf_ = n->WorldMatrix();
+      xf_ = n->DrawMatrix();
       placed = true;
     }
     if (auto* b = dynamic_cast<Button*>(w)) {

@@ -22,7 +22,7 @@ bool SdlRenderer::KeepStill(const World& w, uint64_t scene, bool* remade) {
   for (size_t i = 0; i < count; ++i) {
     StillLayer::Part p;
     p.drawable = w.items[i];
-    p.at = w.items[i]->node()->WorldMatrix();
+    p.at = w.items[i]->node()->DrawMatrix();
     if (auto* s = dynamic_cast<const SpriteRenderer*>(w.items[i])) {
       p.sprite = s->sprite;
       p.color = s->color;

@@ -1,6 +1,8 @@
 // The order of one frame, the clock and the time scale.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/core/engine.h"
 #include "engine/physics/physics.h"
 #include "engine/ui/ui.h"
@@ -25,9 +27,9 @@ eng::Routine FrameNoter(std::vector<std::string>* log) {
 }
 
 TEST(EngineFrame, RunsTheStepsInOrder) {
-  // 50 fps: exactly one physics step per frame.
+  // 50 game frames a second: exactly one physics step per frame.
   std::vector<std::string> log;  // outlives the engine, whose teardown still logs
-  eng::Engine e({true, 50, 1});
+  eng::Engine e({true, 50, 1, 50});
   e.SetHooks({[&](eng::Engine&) { log.push_back("poll"); },
               [&](eng::Engine&) { log.push_back("draw"); }});
   eng::Node* n = e.CreateNode("n");
@@ -57,7 +59,7 @@ TEST(EngineFrame, RunsTheStepsInOrder) {
 
 TEST(EngineFrame, ButtonHandlersRunFirstAndWhatTheyMakeStartThatFrame) {
   std::vector<std::string> log;
-  eng::Engine e({true, 50, 1});
+  eng::Engine e({true, 50, 1, 50});
   eng::Node* b = e.CreateNode("Go");
   b->Add<eng::Button>([&](eng::Button& btn) {
     btn.onClick = [&] {
@@ -86,13 +88,34 @@ TEST(EngineFrame, SixtyFramesAreFiftySteps) {
   EXPECT_EQ(e.Steps(), 500);  // no drift over ten seconds
 }
 
-TEST(EngineFrame, StepCountsFollowFps) {
-  struct Case { int fps, frames; int64_t steps; };
-  for (Case c : {Case{60, 3, 2}, Case{30, 3, 5}, Case{50, 7, 7}, Case{120, 12, 5},
-                 Case{1, 1, eng::Time::kMaxStepsPerFrame}}) {
+TEST(EngineFrame, GameFramesRunSixtyASecondAtEveryDisplayRate) {
+  for (int fps : {1, 30, 50, 60, 90, 120, 144, 1000}) {
+    eng::Engine e({true, fps, 1});
+    int drawn = 0;
+    e.SetHooks({nullptr, [&](eng::Engine&) { ++drawn; }});
+    for (int second = 1; second <= 3; ++second) {
+      RunFrames(e, fps);
+      EXPECT_EQ(e.Frame(), 60 * second) << "fps " << fps;
+      EXPECT_EQ(e.Steps(), 50 * second) << "fps " << fps;
+    }
+    EXPECT_EQ(drawn, 3 * fps) << "one draw a display frame";
+    EXPECT_DOUBLE_EQ(e.UnscaledDeltaTime(), 1.0 / 60);
+  }
+}
+
+TEST(EngineFrame, HeadlessDisplayFramesRunTheGameFramesDueAndSayWhereTheyDraw) {
+  struct Case { int fps; std::vector<int> due; std::vector<float> blend; };
+  for (const Case& c : {Case{60, {1, 1, 1}, {1, 1, 1}},
+                        Case{30, {2, 2}, {1, 1}},
+                        Case{120, {1, 0, 1, 0}, {0.5f, 1, 0.5f, 1}},
+                        // 144: 5 game frames every 12 display frames
+                        Case{144, {1, 0, 1, 0, 1}, {5 / 12.f, 10 / 12.f, 3 / 12.f, 8 / 12.f, 1 / 12.f}},
+                        Case{50, {2, 1, 1, 1, 1, 2}, {0.2f, 0.4f, 0.6f, 0.8f, 1, 0.2f}}}) {
     eng::Engine e({true, c.fps, 1});
-    RunFrames(e, c.frames);
-    EXPECT_EQ(e.Steps(), c.steps) << "fps " << c.fps;
+    for (size_t i = 0; i < c.due.size(); ++i) {
+      EXPECT_EQ(e.RunFrame(), c.due[i]) << "fps " << c.fps << " display frame " << i;
+      EXPECT_NEAR(e.DrawBlend(), c.blend[i], 1e-6) << "fps " << c.fps << " display frame " << i;
+    }
   }
 }
 
@@ -106,27 +129,63 @@ TEST(EngineFrame, FrameTimeIsFixedAndScaledHeadless) {
   EXPECT_DOUBLE_EQ(e.UnscaledDeltaTime(), 1.0 / 60);
 }
 
-TEST(EngineFrame, HeadlessFramesTakeAGivenLengthUntilToldOtherwise) {
-  // A replayed window-mode recording sets each frame's length.
-  eng::Engine e({true, 60, 1});
-  e.SetFrameLength(0.05);
-  RunFrames(e, 2);
-  EXPECT_DOUBLE_EQ(e.UnscaledDeltaTime(), 0.05);
-  EXPECT_EQ(e.Steps(), 5);
-  e.SetFrameLength(1.0);  // capped like a window's frame
-  e.RunFrame();
-  EXPECT_DOUBLE_EQ(e.UnscaledDeltaTime(), 1.0 / 3);
-  e.SetFrameLength(-1);
-  e.RunFrame(0.2);
+TEST(EngineFrame, WindowFramesRunTheGameFramesTheirRealTimeHolds) {
+  eng::Engine e({false, 60, 1});
+  EXPECT_EQ(e.RunFrame(0), 1) << "the first display frame runs frame 0";
+  EXPECT_EQ(e.RunFrame(2.0), 20) << "a long stall counts 1/3 s";
+  // Uneven frames around 144 Hz: the game keeps to the real time.
+  int64_t before = e.Frame();
+  double real = 0;
+  const double lengths[] = {0.0069, 0.0071, 0.0065, 0.0074, 0.0068, 0.007};
+  for (int i = 0; i < 600; ++i) {
+    double dt = lengths[i % 6];
+    real += dt;
+    e.RunFrame(dt);
+    EXPECT_GE(e.DrawBlend(), 0);
+    EXPECT_LE(e.DrawBlend(), 1);
+  }
+  EXPECT_NEAR(double(e.Frame() - before), real * 60, 1.0);
   EXPECT_DOUBLE_EQ(e.UnscaledDeltaTime(), 1.0 / 60);
 }
 
-TEST(EngineFrame, WindowFrameTimeIsCapped) {
-  eng::Engine e({false, 60, 1});
-  e.RunFrame(2.0);
-  EXPECT_DOUBLE_EQ(e.UnscaledDeltaTime(), 1.0 / 3);
-  e.RunFrame(0.01);
-  EXPECT_DOUBLE_EQ(e.UnscaledDeltaTime(), 0.01);
+TEST(EngineFrame, MovingNodesAreDrawnBetweenTheirLastTwoPlaces) {
+  eng::Engine e({true, 120, 1});
+  eng::Node* mover = e.CreateNode("mover");
+  eng::Node* still = e.CreateNode("still");
+  still->SetPosition({5, 0, 0});
+  eng::Node* turner = e.CreateNode("turner");
+  eng::Node* child = e.CreateNode("child", turner);
+  child->SetLocalPosition({1, 0, 0});
+  eng::Node* jumper = e.CreateNode("jumper");
+  eng::Node* born = nullptr;
+  mover->Add<Probe>([&](Probe& p) {
+    p.onUpdate = [&] {
+      mover->SetPosition(mover->Position() + eng::Vec3{1, 0, 0});
+      turner->Rotate(10);
+      jumper->SetRotation(e.Frame() == 2 ? 90.f : 0.f);
+      if (e.Frame() == 2) born = e.CreateNode("born");
+      if (born) born->SetPosition({7, 7, 0});
+    };
+  });
+  e.RunFrame();
+  e.RunFrame();  // frame 0 ran; drawn where it is
+  EXPECT_FLOAT_EQ(mover->DrawMatrix().tx, 1);
+  e.RunFrame();  // frame 1 ran: halfway from x 1 to x 2
+  EXPECT_FLOAT_EQ(e.DrawBlend(), 0.5f);
+  EXPECT_FLOAT_EQ(mover->DrawMatrix().tx, 1.5f);
+  EXPECT_FLOAT_EQ(still->DrawMatrix().tx, 5) << "a node that did not move";
+  // The parent's turn carries its child along the arc: 15 degrees.
+  EXPECT_NEAR(child->DrawMatrix().tx, std::cos(15 * 3.14159265f / 180), 1e-5);
+  EXPECT_NEAR(child->DrawMatrix().ty, std::sin(15 * 3.14159265f / 180), 1e-5);
+  e.RunFrame();
+  EXPECT_FLOAT_EQ(mover->DrawMatrix().tx, 2) << "the display is at the game's state";
+  e.RunFrame();  // frame 2: a 90 degree jump and a new node
+  EXPECT_NEAR(jumper->DrawMatrix().a, 0, 1e-6) << "a jump is not swept";
+  EXPECT_FLOAT_EQ(born->DrawMatrix().tx, 7) << "a node made in the frame is drawn where it is";
+  e.RunFrame();
+  e.RunFrame();  // frame 3 ran: the jump back, the new node stays put
+  EXPECT_FLOAT_EQ(born->DrawMatrix().tx, 7);
+  EXPECT_FLOAT_EQ(jumper->DrawMatrix().a, 1);
 }
 
 eng::Routine Count(int* n, int kind) {

@@ -27,8 +27,8 @@ Body MakeBody(eng::Engine& e, const std::string& name, eng::Vec2 at, float r, bo
   return {n, c, p};
 }
 
-// 50 fps: one physics step per frame.
-eng::EngineOptions OneStepPerFrame() { return {true, 50, 1}; }
+// 50 game frames a second: one physics step per frame.
+eng::EngineOptions OneStepPerFrame() { return {true, 50, 1, 50}; }
 
 TEST(EnginePhysics, TriggerContactReachesBothSidesOnce) {
   eng::Engine e(OneStepPerFrame());
