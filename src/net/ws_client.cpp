@@ -16,7 +16,7 @@ struct WsClient::Impl : std::enable_shared_from_this<Impl> {
   Impl(asio::any_io_executor ex, Handlers h) : resolver(ex), stream(ex), handlers(std::move(h)) {}
 
   tcp::resolver resolver;
-  ws::stream<beast::tcp_stream> stream;
+  ws::stream<tcp::socket> stream;  // Close() ends a connect that hangs
   Handlers handlers;
   beast::flat_buffer buffer;
   std::deque<std::pair<std::string, bool>> queue;
@@ -29,7 +29,7 @@ struct WsClient::Impl : std::enable_shared_from_this<Impl> {
     ended = true;
     isOpen = false;
     beast::error_code ignored;
-    beast::get_lowest_layer(stream).socket().close(ignored);
+    stream.next_layer().close(ignored);
     if (handlers.onClose) handlers.onClose(code, reason);
   }
 
@@ -51,7 +51,7 @@ struct WsClient::Impl : std::enable_shared_from_this<Impl> {
   }
 
   void ConnectTo(const tcp::resolver::results_type& results) {
-    auto& socket = beast::get_lowest_layer(stream).socket();
+    auto& socket = stream.next_layer();
     tcp::endpoint remote = *results.begin();
     beast::error_code ec;
     socket.open(remote.protocol(), ec);
@@ -61,11 +61,10 @@ struct WsClient::Impl : std::enable_shared_from_this<Impl> {
     }
     if (ec) return Fail(ec);
     auto self = shared_from_this();
-    beast::get_lowest_layer(stream).expires_after(std::chrono::seconds(10));
     socket.async_connect(remote, [self](beast::error_code ec) {
       if (ec) return self->Fail(ec);
       beast::error_code ignored;
-      beast::get_lowest_layer(self->stream).socket().set_option(tcp::no_delay(true), ignored);
+      self->stream.next_layer().set_option(tcp::no_delay(true), ignored);
       self->Handshake();
     });
   }
@@ -74,7 +73,6 @@ struct WsClient::Impl : std::enable_shared_from_this<Impl> {
     auto self = shared_from_this();
     stream.set_option(ws::stream_base::timeout::suggested(beast::role_type::client));
     stream.read_message_max(64 * 1024);
-    beast::get_lowest_layer(stream).expires_never();
     std::string host = url.host.find(':') != std::string::npos ? "[" + url.host + "]" : url.host;
     stream.async_handshake(host + ":" + url.port, url.target, [self](beast::error_code ec) {
       if (ec) return self->Fail(ec);
@@ -127,7 +125,7 @@ WsClient::~WsClient() {
   impl_->ended = true;
   beast::error_code ignored;
   impl_->resolver.cancel();
-  beast::get_lowest_layer(impl_->stream).socket().close(ignored);
+  impl_->stream.next_layer().close(ignored);
 }
 
 void WsClient::Connect(const WsUrl& url, const std::string& bindAddress) {

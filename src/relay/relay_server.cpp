@@ -1,6 +1,7 @@
 #include "relay/relay_server.h"
 
-#include <boost/asio/strand.hpp>
+#include <boost/asio/executor_work_guard.hpp>
+#include <algorithm>
 #include <thread>
 
 #include "relay/session.h"
@@ -10,9 +11,23 @@ namespace relay {
 namespace asio = boost::asio;
 using tcp = asio::ip::tcp;
 
+namespace {
+
+int ThreadCount(const Options& o) {
+  return o.threads > 0 ? o.threads : static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+}
+
+std::vector<std::unique_ptr<asio::io_context>> MakeLoops(int n) {
+  std::vector<std::unique_ptr<asio::io_context>> loops;
+  for (int i = 0; i < n; ++i) loops.push_back(std::make_unique<asio::io_context>(1));
+  return loops;
+}
+
+}  // namespace
+
 Server::Server(Options options)
-    : options_(std::move(options)), acceptor_(asio::make_strand(ioc_)), signals_(ioc_, SIGTERM, SIGINT),
-      stopTimer_(acceptor_.get_executor()), lobby_(options_) {}
+    : options_(std::move(options)), loops_(MakeLoops(ThreadCount(options_))), acceptor_(*loops_[0]),
+      signals_(*loops_[0], SIGTERM, SIGINT), stopTimer_(*loops_[0]), lobby_(options_) {}
 
 bool Server::Listen(std::string* error) {
   boost::system::error_code ec;
@@ -34,7 +49,8 @@ std::string Server::address() const {
 }
 
 void Server::Accept() {
-  acceptor_.async_accept(asio::make_strand(ioc_), [this](boost::system::error_code ec, tcp::socket socket) {
+  asio::io_context& loop = *loops_[nextLoop_++ % loops_.size()];
+  acceptor_.async_accept(loop, [this](boost::system::error_code ec, tcp::socket socket) {
     if (stopping_) return;
     if (!ec) {
       auto session = std::make_shared<Session>(std::move(socket), lobby_, options_);
@@ -73,7 +89,10 @@ void Server::AwaitSessions(int ticksLeft) {
     std::lock_guard lock(sessionsMutex_);
     for (auto& weak : sessions_) any = any || !weak.expired();
   }
-  if (!any || ticksLeft == 0) return ioc_.stop();
+  if (!any || ticksLeft == 0) {
+    for (auto& loop : loops_) loop->stop();
+    return;
+  }
   stopTimer_.expires_after(std::chrono::milliseconds(50));
   stopTimer_.async_wait([this, ticksLeft](boost::system::error_code) { AwaitSessions(ticksLeft - 1); });
 }
@@ -83,11 +102,14 @@ void Server::Run() {
     if (!ec) asio::post(acceptor_.get_executor(), [this] { Stop(); });
   });
   asio::post(acceptor_.get_executor(), [this] { Accept(); });
-  int threads = options_.threads > 0 ? options_.threads
-                                     : static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
   std::vector<std::thread> pool;
-  for (int i = 1; i < threads; ++i) pool.emplace_back([this] { ioc_.run(); });
-  ioc_.run();
+  std::vector<asio::executor_work_guard<asio::io_context::executor_type>> busy;
+  for (std::size_t i = 1; i < loops_.size(); ++i) {
+    busy.push_back(asio::make_work_guard(*loops_[i]));  // a loop with no connection yet waits for one
+    pool.emplace_back([this, i] { loops_[i]->run(); });
+  }
+  loops_[0]->run();
+  for (auto& loop : loops_) loop->stop();
   for (auto& t : pool) t.join();
 }
 

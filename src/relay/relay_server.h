@@ -1,6 +1,9 @@
 #pragma once
 // The relay: accepts WebSocket connections and runs them on a few threads
 // until SIGTERM or SIGINT, then tells every device it is going and closes.
+// Each thread runs an event loop of its own and each connection lives on one
+// of them, so a connection's work needs no lock and a busy thread takes the
+// messages forwarded to it in batches instead of being woken for each.
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/signal_set.hpp>
@@ -31,7 +34,8 @@ class Server {
   void AwaitSessions(int ticksLeft);
 
   Options options_;
-  boost::asio::io_context ioc_;
+  std::vector<std::unique_ptr<boost::asio::io_context>> loops_;  // [0] also accepts and stops
+  std::size_t nextLoop_ = 0;
   boost::asio::ip::tcp::acceptor acceptor_;
   boost::asio::signal_set signals_;
   boost::asio::steady_timer stopTimer_;

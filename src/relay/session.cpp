@@ -28,9 +28,9 @@ Session::Session(asio::ip::tcp::socket socket, Lobby& lobby, const Options& opti
     : ws_(std::move(socket)), lobby_(lobby), options_(options), delayTimer_(ws_.get_executor()),
       watchdog_(ws_.get_executor()) {
   beast::error_code ec;
-  auto remote = beast::get_lowest_layer(ws_).socket().remote_endpoint(ec);
+  auto remote = ws_.next_layer().remote_endpoint(ec);
   addressKey_ = ec ? std::string("?") : JoinGuard::Key(remote.address());
-  beast::get_lowest_layer(ws_).socket().set_option(asio::ip::tcp::no_delay(true), ec);
+  ws_.next_layer().set_option(asio::ip::tcp::no_delay(true), ec);
 }
 
 Session::~Session() = default;
@@ -302,8 +302,8 @@ void Session::End() {
   beast::error_code ignored;
   delayTimer_.cancel();
   watchdog_.cancel();
-  beast::get_lowest_layer(ws_).socket().shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
-  beast::get_lowest_layer(ws_).socket().close(ignored);
+  ws_.next_layer().shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
+  ws_.next_layer().close(ignored);
 }
 
 }  // namespace relay

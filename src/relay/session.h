@@ -1,8 +1,8 @@
 #pragma once
 // One device's connection. It says hello, then creates or joins a room; once
 // paired, its binary messages go to the partner untouched. Everything a
-// connection does runs on its own strand; other threads reach it through
-// Deliver, Paired, PartnerLeft and Shutdown, which post onto that strand.
+// connection does runs on the one thread of its event loop; other threads
+// reach it through Deliver, Paired, PartnerLeft and Shutdown, which post there.
 // A connection that breaks a limit is closed alone: its room ends, its partner
 // is told, no other room notices.
 #include <boost/asio/ip/tcp.hpp>
@@ -58,7 +58,9 @@ class Session : public std::enable_shared_from_this<Session> {
   void End();
   bool TakeToken(Clock::time_point now);
 
-  boost::beast::websocket::stream<boost::beast::tcp_stream> ws_;
+  // A plain socket below: the stream's own timeouts and the watchdog do the timing,
+  // so no timer is touched for each message.
+  boost::beast::websocket::stream<boost::asio::ip::tcp::socket> ws_;
   Lobby& lobby_;
   const Options& options_;
   std::string addressKey_;
