@@ -157,3 +157,52 @@ TEST(PresentWindow, SoftwareWindowDrawsTheOffscreenCanvasPicture) {
   }
   eng::SetLogQuiet(false);
 }
+
+// A desktop window dragged to any shape: the canvas takes the window's shape
+// at once, the anchored widgets move to its edges, and the frame fills it.
+TEST(PresentWindow, AResizedWindowLaysTheSceneOutForItsShape) {
+  const char* driver = SDL_getenv("SDL_VIDEODRIVER");
+  if (!driver || std::strcmp(driver, "offscreen") != 0) GTEST_SKIP() << "needs SDL_VIDEODRIVER=offscreen";
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+  eng::SetLogQuiet(true);
+  test_support::TempDir tmp("zorbo_present_resize");
+  ASSERT_FALSE(tmp.path().empty());
+  std::string err, png = (fs::path(tmp.path()) / "shot.png").string();
+  {
+    eng::Engine e;
+    BuildScene(e);
+    eng::Node* foot = e.CreateNode("Foot", e.FindByName("Canvas"));
+    foot->SetLocalPosition({0, -860, 0});
+    foot->Add<eng::Button>([](eng::Button& b) {
+      b.size = {200, 150};
+      b.anchor = {0, -1};
+    });
+    eng::Window::Options shown;
+    shown.software = true;
+    shown.vsync = false;
+    auto win = eng::Window::Create(shown, &err);
+    ASSERT_NE(win, nullptr) << err;
+    SDL_Window* sw = OurWindow();
+    ASSERT_NE(sw, nullptr);
+    struct Shape {
+      int w, h;
+    } shapes[] = {{390, 844}, {600, 450}, {540, 960}};
+    for (const Shape& s : shapes) {
+      SDL_SetWindowSize(sw, s.w, s.h);
+      int ww = 0, wh = 0;
+      SDL_GetWindowSize(sw, &ww, &wh);
+      win->PumpEvents(e);
+      win->Draw(e);
+      const eng::Screen want = eng::Screen::Fill(float(ww), float(wh));
+      EXPECT_EQ(e.ui().screen(), want) << ww << "x" << wh;
+      // 100 px from the screen's foot, as from the play area's.
+      EXPECT_FLOAT_EQ(foot->Position().y, -want.height * 0.5f + 100) << ww << "x" << wh;
+      ASSERT_TRUE(win->SaveScreenshot(png, &err)) << err;
+      Shot shot(png);
+      ASSERT_NE(shot.s, nullptr);
+      EXPECT_EQ(shot.s->w, want.width);
+      EXPECT_EQ(shot.s->h, want.height);
+    }
+  }
+  eng::SetLogQuiet(false);
+}
