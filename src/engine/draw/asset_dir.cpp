@@ -7,14 +7,14 @@
 
 #include "engine/draw/web_assets.h"
 
-#ifndef ZORBO_BUILD_ASSETS
-#define ZORBO_BUILD_ASSETS ""
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
 #endif
-#ifndef ZORBO_SOURCE_ASSETS
-#define ZORBO_SOURCE_ASSETS ""
-#endif
+
+// The installed assets' folder seen from the installed binary's (set by the
+// build from its install folders).
 #ifndef ZORBO_INSTALLED_ASSETS
-#define ZORBO_INSTALLED_ASSETS ""
+#define ZORBO_INSTALLED_ASSETS "../share/games/zorbo"
 #endif
 
 namespace eng {
@@ -35,13 +35,22 @@ bool IsDir(const std::string& p) {
   return false;
 }
 
-// An installed binary's assets, found from the binary's own folder (so the
-// installed tree works under any prefix, from any working folder).
-std::string InstalledAssetDir() {
-  if (!*ZORBO_INSTALLED_ASSETS) return "";
+// The folder of the running program, with a trailing slash. Under Node that
+// is the script's folder (SDL answers "/" there); in a page, SDL's "/" is
+// where the page's file system holds the assets.
+std::string ProgramDir() {
+#ifdef __EMSCRIPTEN__
+  char script[4096] = {0};
+  if (EM_ASM_INT({
+        if (typeof __dirname !== 'string') return 0;
+        stringToUTF8(__dirname + '/', $0, $1);
+        return 1;
+      }, script, int(sizeof script)))
+    return script;
+#endif
   char* base = SDL_GetBasePath();
   if (!base) return "";
-  std::string dir = std::string(base) + ZORBO_INSTALLED_ASSETS;
+  std::string dir = base;
   SDL_free(base);
   return dir;
 }
@@ -51,10 +60,13 @@ std::string InstalledAssetDir() {
 const std::string& AssetDir() {
   static const std::string dir = [] {
     if (const char* env = std::getenv("ZORBO_ASSETS"); env && *env && IsDir(env)) return std::string(env);
-    if (std::string installed = InstalledAssetDir(); IsDir(installed)) return installed;
-    if (IsDir(ZORBO_BUILD_ASSETS)) return std::string(ZORBO_BUILD_ASSETS);
-    if (IsDir(ZORBO_SOURCE_ASSETS)) return std::string(ZORBO_SOURCE_ASSETS);
-    return std::string("assets");
+    // Only folders found from the program's own: the assets/ beside the
+    // binaries of a build folder, or the installed tree's; never a path of
+    // the machine that built it.
+    const std::string base = ProgramDir();
+    if (IsDir(base + "assets")) return base + "assets";
+    if (IsDir(base + ZORBO_INSTALLED_ASSETS)) return base + ZORBO_INSTALLED_ASSETS;
+    return base + "assets";  // nothing there: missing files are reported from there
   }();
   return dir;
 }

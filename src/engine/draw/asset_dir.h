@@ -4,9 +4,9 @@
 
 namespace eng {
 
-// The asset folder: $ZORBO_ASSETS when set, else the installed folder next to
-// the binary (share/games/zorbo), else the build tree's copy, else the source
-// tree's folder.
+// The asset folder: $ZORBO_ASSETS when set, else the assets/ beside the binary
+// (a build folder), else the installed folder found from the binary's
+// (../share/games/zorbo). No folder of the machine that built it is compiled in.
 const std::string& AssetDir();
 std::string AssetPath(const std::string& relative);
 
