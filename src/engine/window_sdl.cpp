@@ -290,8 +290,6 @@ class SdlWindow : public Window {
            (info.flags & SDL_RENDERER_PRESENTVSYNC);
   }
 
-  SdlRenderer& renderer() { return *draw_; }
-
  private:
   // The canvas for a window of that size, inside the page's safe area in a browser.
   Screen WindowScreen(int ww, int wh) const {

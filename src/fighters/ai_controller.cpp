@@ -23,7 +23,6 @@ std::optional<int>& Held() {
 }  // namespace
 
 void AiController::HoldDifficulty(std::optional<int> level) { Held() = level; }
-std::optional<int> AiController::HeldDifficulty() { return Held(); }
 
 // ---------------------------------------------------------------- chances
 

@@ -32,7 +32,6 @@ class AiController : public ZorboFighter, public AiHooks {
   // Holds every computer fighter made from now on at one skill level (the
   // runner's --computer-skill); nothing: the level starts at 0 and rises.
   static void HoldDifficulty(std::optional<int> level);
-  static std::optional<int> HeldDifficulty();
 
   PlayerController* player = nullptr;  // scene: the human opponent
   // The aim ray: from this far out along the aim, this long (scene values,
