@@ -154,6 +154,8 @@ void WsClient::Close() {
   impl_->Write();
 }
 
+std::size_t WsClient::queued() const { return impl_->queue.size(); }
+
 bool WsClient::open() const { return impl_->isOpen && !impl_->ended; }
 
 }  // namespace online

@@ -33,6 +33,7 @@ class WsClient {
   void Send(std::string data, bool binary);
   void Close();
   bool open() const;
+  std::size_t queued() const;  // messages given to Send and not yet written
 
  private:
   struct Impl;

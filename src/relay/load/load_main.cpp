@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <future>
 #include <iostream>
 #include <random>
 #include <sstream>
@@ -347,8 +348,20 @@ int main(int argc, char** argv) {
   // Let the last messages arrive before counting.
   std::this_thread::sleep_for(std::chrono::seconds(2));
 
-  std::uint64_t sent = 0, received = 0, outOfOrder = 0;
+  std::uint64_t sent = 0, received = 0, outOfOrder = 0, unwritten = 0;
   int closedEarly = 0;
+  // What this tool itself had not yet written tells its own limit from the relay's.
+  for (auto& w : workers) {
+    std::promise<std::uint64_t> count;
+    asio::post(w->ioc, [w = w.get(), &count] {
+      std::uint64_t n = 0;
+      for (auto& r : w->rooms)
+        for (Device* d : {r->host.get(), r->joiner.get()})
+          if (d->link) n += d->link->queued();
+      count.set_value(n);
+    });
+    unwritten += count.get_future().get();
+  }
   LatencyHistogram all;
   std::string failure;
   for (auto& w : workers) {
@@ -373,6 +386,13 @@ int main(int argc, char** argv) {
   std::printf("sent %" PRIu64 " messages in %d s, received %" PRIu64 ", lost %" PRIu64 ", out of order %" PRIu64
               "\n",
               sent, flags.seconds, received, lost, outOfOrder);
+  if (lost > 0)
+    std::printf("of those lost, %" PRIu64 " were still waiting in this tool to be written\n", unwritten);
+  rusage self{};
+  getrusage(RUSAGE_SELF, &self);
+  double toolCpu = static_cast<double>(self.ru_utime.tv_sec + self.ru_stime.tv_sec) +
+                   static_cast<double>(self.ru_utime.tv_usec + self.ru_stime.tv_usec) / 1e6;
+  std::printf("this tool used %.1f s of CPU in all\n", toolCpu);
   std::printf("added latency p50 %.3f ms, p99 %.3f ms, p99.9 %.3f ms, max %.3f ms\n", all.Percentile(0.50) / 1e6,
               all.Percentile(0.99) / 1e6, all.Percentile(0.999) / 1e6, all.max() / 1e6);
   if (before.ok && after.ok)
