@@ -332,6 +332,24 @@ TEST(RelayServer, BadFlagsSayWhyAndExit2) {
   }
 }
 
+TEST(RelayLoad, BadFlagsSayWhyAndExit2) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* words;
+  };
+  for (const Case& c : std::initializer_list<Case>{
+           {{"--rooms", "2", "--seconds", "1"}, "--url, --rooms and --seconds are needed"},
+           {{"--url", "http://127.0.0.1:1/", "--rooms", "2", "--seconds", "1"}, "--url takes a ws:// URL"},
+           {{"--url", "ws://127.0.0.1:1/", "--rooms", "0", "--seconds", "1"}, "--rooms takes a whole number"},
+           {{"--url", "ws://127.0.0.1:1/", "--rooms", "2", "--seconds", "1", "--size", "8"}, "--size takes"},
+           {{"--url", "ws://127.0.0.1:1/", "--bogus", "1"}, "unknown flag --bogus"},
+       }) {
+    Process load(ZORBO_RELAY_LOAD_BINARY, c.args);
+    EXPECT_EQ(load.Wait(), 2) << c.words;
+    EXPECT_NE(load.Stderr().find(c.words), std::string::npos) << c.words;
+  }
+}
+
 TEST(RelayLoad, AFewRoomsLoseNothing) {
   Relay relay;
   ASSERT_TRUE(relay.up());
