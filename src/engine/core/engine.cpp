@@ -70,6 +70,7 @@ Node* Engine::CreateNode(const std::string& name, Node* parent) {
   Node* raw = n.get();
   nodes_.push_back(std::move(n));
   live_.insert(raw);
+  TreeChanged(false);
   if (parent) raw->SetParent(parent, false);
   return raw;
 }
@@ -89,6 +90,7 @@ Node* Engine::Instantiate(const Template& t, Vec3 worldPos, float worldRotDeg, N
 
 void Engine::Destroy(Node* n) {
   if (!n || n->destroyed_ || !IsAlive(n)) return;
+  TreeChanged(false);
   std::vector<Node*> stack{n};
   while (!stack.empty()) {
     Node* c = stack.back();
@@ -139,6 +141,7 @@ std::vector<Node*> Engine::Roots() const {
 }
 
 void Engine::OnComponentAdded(Component* c) {
+  TreeChanged(false);
   c->Awake();
   if (c->node_->destroyed_) return;
   pendingStart_.push_back(c);
@@ -569,6 +572,7 @@ void Engine::DestroyMarked() {
       sib.erase(std::remove(sib.begin(), sib.end(), n), sib.end());
     }
   }
+  TreeChanged(false);
   nodes_.erase(std::remove_if(nodes_.begin(), nodes_.end(),
                               [](const std::unique_ptr<Node>& n) { return n->destroyed_; }),
                nodes_.end());

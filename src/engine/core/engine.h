@@ -160,10 +160,19 @@ class Engine {
 
   // Internals used by the scheduler and Node.
   void OnComponentAdded(Component* c);
+  // Counts changes of the node tree (nodes made, destroyed or moved, active
+  // flags, components added); activeToo for those that can change what is
+  // active in the hierarchy. What is worked out from the tree is kept until then.
+  void TreeChanged(bool activeToo) {
+    ++treeEpoch_;
+    if (activeToo) ++activeEpoch_;
+  }
+  uint64_t TreeEpoch() const { return treeEpoch_; }
   void OnNodeDeactivated(Node* n);
   uint64_t SchedulerPass() const { return pass_; }
 
  private:
+  friend class Node;
   void ResumeStepWaiters();
   void ResumeFrameAndTimeWaiters();
   void Resume(RoutineTask* t);
@@ -189,6 +198,8 @@ class Engine {
   uint64_t nextTaskId_ = 1;
   int deadTasks_ = 0;  // finished tasks not yet purged
   uint64_t pass_ = 0;
+  uint64_t treeEpoch_ = 0;
+  uint64_t activeEpoch_ = 0;
   std::string activeScene_;
   uint64_t sceneLoads_ = 0;
   std::string pendingScene_;

@@ -57,19 +57,18 @@ int Component::RunningRoutines(const std::string& name) const {
 // ---- Node
 
 Node::Node(Engine* engine, std::string name)
-    : engine_(engine), name_(std::move(name)), frame_(&engine->time().frame), placedIn_(*frame_) {}
+    : engine_(engine),
+      name_(std::move(name)),
+      activeEpoch_(&engine->activeEpoch_),
+      frame_(&engine->time().frame),
+      placedIn_(*frame_) {}
 Node::~Node() = default;
-
-bool Node::ActiveInHierarchy() const {
-  for (const Node* n = this; n; n = n->parent_)
-    if (!n->active_) return false;
-  return true;
-}
 
 void Node::SetActive(bool on) {
   if (on == active_) return;
   bool was = ActiveInHierarchy();
   active_ = on;
+  engine_->TreeChanged(true);
   bool now = ActiveInHierarchy();
   if (destroyed_) return;
   if (was && !now) engine_->OnNodeDeactivated(this);
@@ -143,6 +142,7 @@ void Node::SetParent(Node* parent, bool keepWorld) {
   parent_ = parent;
   if (parent_) parent_->children_.push_back(this);
   placedIn_ = *frame_;
+  engine_->TreeChanged(true);
 
   if (keepWorld) {
     Vec2 ps = parent_ ? SignedWorldScale(parent_) : Vec2{1, 1};

@@ -17,6 +17,13 @@ namespace eng {
 class Engine;
 class Node;
 
+// One address per type: what Node::Get remembers its answers by.
+template <class T>
+const void* TypeKey() {
+  static const char key = 0;
+  return &key;
+}
+
 // A whole number with a place in the world: the engine-side form of a gain
 // reported together with where it happened.
 struct ValueAt {
@@ -92,7 +99,14 @@ class Node {
 
   // Active flag of this node, and whether it and all its ancestors are active.
   bool ActiveSelf() const { return active_; }
-  bool ActiveInHierarchy() const;
+  // Remembered until a node's active flag or parent changes anywhere.
+  bool ActiveInHierarchy() const {
+    if (activeAt_ != *activeEpoch_) {
+      activeIn_ = active_ && (!parent_ || parent_->ActiveInHierarchy());
+      activeAt_ = *activeEpoch_;
+    }
+    return activeIn_;
+  }
   // Deactivating ends the routines of every component below for good.
   void SetActive(bool on);
 
@@ -142,15 +156,37 @@ class Node {
     T* raw = c.get();
     raw->node_ = this;
     components_.push_back(std::move(c));
+    found_.clear();
+    foundAll_.clear();
     if (init) init(*raw);
     ComponentAdded(raw);
     return raw;
   }
+  // The first component that is a T. Components are only ever added, so the
+  // answer is kept until the next one comes.
   template <class T>
   T* Get() const {
+    const void* key = TypeKey<T>();
+    for (const Found& f : found_)
+      if (f.type == key) return static_cast<T*>(f.component);
+    T* p = nullptr;
     for (auto& c : components_)
-      if (auto* p = dynamic_cast<T*>(c.get())) return p;
-    return nullptr;
+      if ((p = dynamic_cast<T*>(c.get()))) break;
+    found_.push_back({key, p});
+    return p;
+  }
+  // Every component that is a T, in order; the list holds until the next
+  // component is added to the node.
+  template <class T>
+  const std::vector<T*>& GetAll() const {
+    const void* key = TypeKey<T>();
+    for (const FoundAll& f : foundAll_)
+      if (f.type == key) return *static_cast<const std::vector<T*>*>(f.list.get());
+    auto list = std::make_shared<std::vector<T*>>();
+    for (auto& c : components_)
+      if (auto* p = dynamic_cast<T*>(c.get())) list->push_back(p);
+    foundAll_.push_back({key, list});
+    return *list;
   }
   template <class T>
   T* GetInChildren() const {  // this node first, then descendants depth first
@@ -189,6 +225,19 @@ class Node {
   Vec3 localPos_{};
   float localRot_ = 0;
   Vec3 localScale_{1, 1, 1};
+  struct Found {
+    const void* type;
+    void* component;  // a T*, or null for none
+  };
+  mutable std::vector<Found> found_;
+  struct FoundAll {
+    const void* type;
+    std::shared_ptr<void> list;  // a std::vector<T*>
+  };
+  mutable std::vector<FoundAll> foundAll_;
+  const uint64_t* activeEpoch_;  // the engine's count of active and parent changes
+  mutable uint64_t activeAt_ = ~uint64_t(0);
+  mutable bool activeIn_ = false;
   const int64_t* frame_;   // the engine's game frame
   int64_t movedIn_ = -1;   // the game frame of the last change
   int64_t placedIn_ = -1;  // made or re-parented: drawn where it is, not slid in

@@ -33,20 +33,32 @@ void UiSystem::SetScreen(const Screen& s) {
   }
 }
 
+const std::vector<UiSystem::WidgetsOf>& UiSystem::WidgetNodes() const {
+  if (widgetNodesAt_ == engine_.TreeEpoch()) return widgetNodes_;
+  widgetNodes_.clear();
+  for (auto& n : engine_.Nodes())
+    if (!n->IsDestroyed())
+      if (const std::vector<Widget*>& ws = n->GetAll<Widget>(); !ws.empty()) widgetNodes_.push_back({n.get(), &ws});
+  widgetNodesAt_ = engine_.TreeEpoch();
+  return widgetNodes_;
+}
+
 void UiSystem::Layout() {
+  if (laidOutTree_ == engine_.TreeEpoch() && laidOutGeneration_ == layoutGeneration_) return;
   std::vector<Widget*> placed;
-  for (auto& n : engine_.Nodes()) {
-    if (n->IsDestroyed()) continue;
-    placed.clear();
+  const std::vector<WidgetsOf>& nodes = WidgetNodes();
+  for (size_t i = 0; i < nodes.size(); ++i) {
     bool pending = false;
-    for (auto& c : n->Components()) {
-      auto* w = dynamic_cast<Widget*>(c.get());
-      if (!w || (w->anchor.x == 0 && w->anchor.y == 0 && !w->stretch)) continue;
-      placed.push_back(w);
-      pending = pending || w->laidOutFor_ != layoutGeneration_;
-    }
-    if (pending) Place(n.get(), placed);
+    for (Widget* w : *nodes[i].widgets)
+      pending = pending || ((w->anchor.x != 0 || w->anchor.y != 0 || w->stretch) && w->laidOutFor_ != layoutGeneration_);
+    if (!pending) continue;
+    placed.clear();
+    for (Widget* w : *nodes[i].widgets)
+      if (w->anchor.x != 0 || w->anchor.y != 0 || w->stretch) placed.push_back(w);
+    Place(nodes[i].node, placed);
   }
+  laidOutTree_ = engine_.TreeEpoch();
+  laidOutGeneration_ = layoutGeneration_;
 }
 
 void UiSystem::Place(Node* n, const std::vector<Widget*>& widgets) {
@@ -107,24 +119,30 @@ void Collect(Node* n, std::vector<Node*>& out) {
 }
 }  // namespace
 
-std::vector<Node*> UiSystem::WidgetNodesInDrawOrder() const {
+const std::vector<Node*>& UiSystem::WidgetNodesInDrawOrder() const {
+  if (drawOrderAt_ == engine_.TreeEpoch()) {
+    bool same = true;
+    for (size_t i = 0; i < drawOrder_.size() && same; ++i) same = OrderOf(drawOrder_[i]) == drawOrderOrders_[i];
+    if (same) return drawOrder_;
+  }
   std::vector<Node*> roots = engine_.Roots();
   std::stable_sort(roots.begin(), roots.end(),
                    [](const Node* a, const Node* b) { return OrderOf(a) < OrderOf(b); });
-  std::vector<Node*> out;
-  for (Node* r : roots) Collect(r, out);
-  return out;
+  drawOrder_.clear();
+  for (Node* r : roots) Collect(r, drawOrder_);
+  drawOrderOrders_.clear();
+  for (Node* n : drawOrder_) drawOrderOrders_.push_back(OrderOf(n));
+  drawOrderAt_ = engine_.TreeEpoch();
+  return drawOrder_;
 }
 
 Node* UiSystem::TopAt(Vec2 canvasPos) const {
-  std::vector<Node*> order = WidgetNodesInDrawOrder();
+  const std::vector<Node*>& order = WidgetNodesInDrawOrder();
   for (auto it = order.rbegin(); it != order.rend(); ++it) {
     Node* n = *it;
     if (Button* b = n->Get<Button>(); b && b->Enabled() && b->Touches(canvasPos)) return n;
-    for (auto& c : n->Components()) {
-      auto* w = dynamic_cast<Widget*>(c.get());
-      if (w && w->Enabled() && w->blocksPointers && w->Contains(canvasPos)) return n;
-    }
+    for (Widget* w : n->GetAll<Widget>())
+      if (w->Enabled() && w->blocksPointers && w->Contains(canvasPos)) return n;
   }
   return nullptr;
 }
@@ -274,11 +292,10 @@ bool UiSystem::PointerUpOn(int id) {
 
 void UiSystem::DeliverBack() {
   if (!engine_.input().GetKeyDown("Escape")) return;
-  std::vector<Node*> order = WidgetNodesInDrawOrder();
+  std::vector<Node*> order = WidgetNodesInDrawOrder();  // a copy: the handler may change the tree
   for (auto it = order.rbegin(); it != order.rend(); ++it) {
-    for (auto& c : (*it)->Components()) {
-      auto* w = dynamic_cast<Widget*>(c.get());
-      if (!w || !w->Enabled() || !w->onBack) continue;
+    for (Widget* w : (*it)->GetAll<Widget>()) {
+      if (!w->Enabled() || !w->onBack) continue;
       engine_.input().TakeKeyDown("Escape");
       auto f = w->onBack;  // the handler may destroy its widget
       f();

@@ -28,7 +28,9 @@ class Widget : public Component {
   // the play area's, 1 the same from the right or top edge, 0 keeps it with
   // the play area. In the parent's frame: under a parent turned 180 degrees
   // "bottom" is the top of the screen. Anchored widgets are placed by the
-  // layout; code that moves a widget by hand leaves it unanchored.
+  // layout; code that moves a widget by hand leaves it unanchored. Set with
+  // stretch when the widget is made: the layout looks again only at widgets
+  // made since it last ran.
   Vec2 anchor{0, 0};
   // Grows with the screen to cover it whole (backdrops, dimming, blockers).
   bool stretch = false;
@@ -154,7 +156,9 @@ class UiSystem {
   Node* TopAt(Vec2 canvasPos) const;
   // Active live nodes carrying widgets, in drawing order: parents before
   // children; roots and siblings sorted by Widget::order (stable: creation order).
-  std::vector<Node*> WidgetNodesInDrawOrder() const;
+  // Worked out again only after the node tree or a widget's order changed;
+  // the list holds until then.
+  const std::vector<Node*>& WidgetNodesInDrawOrder() const;
   Button* FindButton(const std::string& name) const;
   // Called by the engine when nodes go away.
   void Forget(Node* n);
@@ -175,10 +179,24 @@ class UiSystem {
   // To the input listener: a pointer input and the button it takes.
   void Report(InputEvent::Kind kind, int id, Vec2 pos, const Button* target) const;
   void Place(Node* n, const std::vector<Widget*>& widgets);
+  struct WidgetsOf {
+    Node* node;
+    const std::vector<Widget*>* widgets;  // the node's own list (Node::GetAll)
+  };
+  // Live nodes carrying widgets, in creation order; kept until the tree changes.
+  const std::vector<WidgetsOf>& WidgetNodes() const;
+  mutable std::vector<WidgetsOf> widgetNodes_;
+  mutable uint64_t widgetNodesAt_ = ~uint64_t(0);
+  // The tree and screen the last layout placed everything for.
+  uint64_t laidOutTree_ = ~uint64_t(0), laidOutGeneration_ = 0;
+
   Engine& engine_;
   std::map<int, PointerState> pointers_;
   Screen screen_;
   uint64_t layoutGeneration_ = 1;
+  mutable std::vector<Node*> drawOrder_;
+  mutable std::vector<int> drawOrderOrders_;  // each one's Widget::order then
+  mutable uint64_t drawOrderAt_ = ~uint64_t(0);
 };
 
 }  // namespace eng
