@@ -42,7 +42,7 @@ def expected():
               "btn_buy", "bought", "btn_watch_ad", "btn_wide", "coin", "shop_card", "shop_header", "shop_footer"):
         out.append(("ui/%s.png" % f, None))
     # pictures with words come in English and Korean; the twin matches its English size
-    for f in ("result_red_win", "result_blue_win", "result_draw_red", "result_draw_blue", "new_highscore"):
+    for f in ("result_red_win", "result_blue_win", "result_draw_red", "result_draw_blue", "new_highscore", "ad_card"):
         out.append(("ui/%s_kr.png" % f, "ui/%s.png" % f))
     out.append(("ui/btn_trophies.png", "ui/btn_home.png"))
     for n in range(1, 6):

@@ -464,7 +464,7 @@ def app_icon():
     return d
 
 
-def ad_card():
+def ad_card(lang="en"):
     w, h = 720, 1280
     d = Doc(w, h)
     d.add(rect(0, 0, w, h, 48, fill=d.lin([(0, "#1e2a4a"), (0.5, "#2a3a66"), (1, "#0e1424")], 0, 0, 0, 1)))
@@ -480,13 +480,14 @@ def ad_card():
     # a hook flying between them
     for k in range(6):
         d.add(ellipse(w / 2 + 4, 620 + k * 26, 8, 12, fill="none", stroke="#c8d2de", stroke_width=5))
-    t = title("en")
+    t = title(lang)
     d.defs.extend(t.defs)
     d.add(group(t.body, transform="translate(20 30) scale(0.66)"))
-    d.add(big_text(d, w / 2, 1130, "PLAY WITH A FRIEND!", 52, fill=WHITE, sw=8))
+    line, button = ("친구와 함께 대결하세요!", "지금 플레이") if lang == "kr" else ("PLAY WITH A FRIEND!", "PLAY NOW")
+    d.add(big_text(d, w / 2, 1130, line, 52, fill=WHITE, sw=8))
     d.add(rect(w / 2 - 200, 1160, 400, 90, 45, fill=d.lin([(0, "#6ae07a"), (1, "#2bb24c")], 0, 0, 0, 1), stroke=INK,
                stroke_width=8))
-    d.add(big_text(d, w / 2, 1222, "PLAY NOW", 52, fill=WHITE, sw=8))
+    d.add(big_text(d, w / 2, 1222, button, 52, fill=WHITE, sw=8))
     d.add(rect(4, 4, w - 8, h - 8, 44, fill="none", stroke="#ffd84a", stroke_width=8))
     return d
 
@@ -539,6 +540,8 @@ def main(out):
     # the shop's pictures, after all the others for the same reason
     shop_main(ui)
     trophy_main(ui)
+    # the house ad in Korean, last for the same reason
+    ad_card("kr").save(ui + "ad_card_kr.svg")
 
 
 # ================================================================ shop

@@ -49,6 +49,7 @@ struct Card {
   bool finished = false;  // rewarded: the countdown has run out
   eng::Text* countdownText = nullptr;
   eng::Button* skip = nullptr;
+  AdCardWords words;
   std::shared_ptr<InterstitialAd::State> object;  // shown through an ad object
 };
 
@@ -59,6 +60,7 @@ struct Service {
   int nextId = 1;
   std::optional<Card> card;
   std::vector<std::weak_ptr<InterstitialAd::State>> objects;
+  std::function<AdCardWords()> words;
 };
 
 Service& S() {
@@ -148,6 +150,7 @@ void ShowCard(Kind k, std::shared_ptr<InterstitialAd::State> object) {
     return;
   }
   TraceAd(k, "show");
+  const AdCardWords words = S().words ? S().words() : AdCardWords{};
 
   eng::Node* root = e->CreateNode("AdCard");
   root->Add<eng::Panel>([](eng::Panel& p) {
@@ -162,8 +165,8 @@ void ShowCard(Kind k, std::shared_ptr<InterstitialAd::State> object) {
   e->KeepAcrossScenes(root);
 
   eng::Node* art = e->CreateNode("AdArt", root);
-  art->Add<eng::Image>([](eng::Image& im) {
-    im.sprite = {"ui/ad_card.png"};
+  art->Add<eng::Image>([&](eng::Image& im) {
+    im.sprite = {words.picture};
     im.size = {810, 1440};  // the art is 9:16
     im.order = 0;
   });
@@ -175,7 +178,7 @@ void ShowCard(Kind k, std::shared_ptr<InterstitialAd::State> object) {
     t.fontSize = 110;
     t.bold = true;
     t.order = 1;
-  })->SetText("AD");
+  })->SetText(words.title);
   eng::Node* text = e->CreateNode("AdText", root);
   text->SetLocalPosition({0, -790, 0});
   text->Add<eng::Text>([](eng::Text& t) {
@@ -183,17 +186,18 @@ void ShowCard(Kind k, std::shared_ptr<InterstitialAd::State> object) {
     t.anchor = {0, -1};
     t.fontSize = 56;
     t.order = 1;
-  })->SetText(k == Kind::Interstitial ? "Thanks for playing Zorbo!" : "Watch to the end for a reward");
+  })->SetText(k == Kind::Interstitial ? words.interstitialLine : words.rewardedLine);
 
   Card card;
   card.engine = e;
   card.root = root;
   card.kind = k;
   card.object = std::move(object);
+  card.words = words;
 
   eng::Node* button = e->CreateNode(k == Kind::Interstitial ? "AdClose" : "AdSkip", root);
   button->SetLocalPosition({410, 840, 0});
-  card.skip = button->Add<eng::Button>([k](eng::Button& b) {
+  card.skip = button->Add<eng::Button>([&](eng::Button& b) {
     b.order = 2;
     b.anchor = {1, 1};  // the screen's corner, inside its safe area
     b.touchArea = {150, 150};
@@ -203,7 +207,7 @@ void ShowCard(Kind k, std::shared_ptr<InterstitialAd::State> object) {
     } else {
       b.size = {230, 110};
       b.color = eng::Color::FromBytes(70, 74, 90);
-      b.label = "Skip";
+      b.label = words.skip;
       b.labelColor = eng::Color{1, 1, 1, 1};
     }
     b.onClick = [] { CardButtonPressed(); };
@@ -228,7 +232,7 @@ void ShowCard(Kind k, std::shared_ptr<InterstitialAd::State> object) {
 // Once the reward is earned the skip button becomes the close button.
 void FinishCountdown(Card& c) {
   c.finished = true;
-  c.countdownText->SetText("Reward earned");
+  c.countdownText->SetText(c.words.rewardEarned);
   eng::Node* n = c.skip->node();
   n->SetName("AdClose");
   c.skip->label.clear();
@@ -244,6 +248,8 @@ bool AdService::IsInitialized() { return S().initialized; }
 void AdService::Initialize() { S().initialized = true; }
 
 void AdService::SetFill(bool fill) { S().fill = fill; }
+
+void AdService::SetCardWords(std::function<AdCardWords()> words) { S().words = std::move(words); }
 
 void AdService::LoadInterstitial() { RequestLoad(S().interstitial, Kind::Interstitial); }
 

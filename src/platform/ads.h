@@ -12,8 +12,22 @@ namespace eng { class Engine; }
 
 namespace plat {
 
+// The words and the picture of the house ad cards.
+struct AdCardWords {
+  std::string title = "AD";
+  std::string skip = "Skip";
+  std::string interstitialLine = "Thanks for playing Zorbo!";
+  std::string rewardedLine = "Watch to the end for a reward";
+  std::string rewardEarned = "Reward earned";
+  std::string picture = "ui/ad_card.png";
+};
+
 class AdService {
  public:
+  // The game's words for the cards, asked each time one shows (the player may
+  // have changed the language since). Without it the cards are in English.
+  static void SetCardWords(std::function<AdCardWords()> words);
+
   static bool IsInitialized();
   static void Initialize();
   static void SetFill(bool fill);  // --ads house (true) | none (false)

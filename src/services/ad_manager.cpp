@@ -4,6 +4,24 @@
 #include "engine/core/trace.h"
 #include "platform/ads.h"
 #include "profile/game_manager.h"
+#include "profile/strings.h"
+
+namespace {
+
+// The house ad cards speak the game's language like every other screen.
+plat::AdCardWords CardWords() {
+  if (!Strings::IsKorean(GameManager::Instance().GameLanguage())) return {};
+  plat::AdCardWords w;
+  w.title = "광고";
+  w.skip = "건너뛰기";
+  w.interstitialLine = "조르보를 즐겨 주셔서 고마워요!";
+  w.rewardedLine = "끝까지 보면 보상을 받아요";
+  w.rewardEarned = "보상 획득";
+  w.picture = "ui/ad_card_kr.png";
+  return w;
+}
+
+}  // namespace
 
 AdManager* AdManager::instance = nullptr;
 
@@ -22,6 +40,7 @@ void AdManager::Awake() {
     else
       eng::Log("no AdManager: interstitial skipped");
   });
+  plat::AdService::SetCardWords(CardWords);
   // Subscribing is idempotent, so an OnEnable that follows creation adds nothing.
   if (IsActiveAndEnabled()) Subscribe();
 }

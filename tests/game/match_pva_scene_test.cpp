@@ -371,3 +371,47 @@ TEST(MatchPvaScene, TheContinueButtonSaysItPlaysAnAd) {
     EXPECT_EQ(mark->Value(), std::string(lang) == "Korean" ? "광고" : "AD");
   }
 }
+
+// The house ad cards speak the game's language: the interstitial at a result,
+// the rewarded ad of the continue, its countdown line and its end.
+TEST(MatchPvaScene, TheAdCardsFollowTheGamesLanguage) {
+  struct Case {
+    const char* lang;
+    const char *title, *thanks, *watch, *skip, *earned, *picture;
+  } cases[] = {
+      {"English", "AD", "Thanks for playing Zorbo!", "Watch to the end for a reward", "Skip", "Reward earned",
+       "ui/ad_card.png"},
+      {"Korean", "광고", "조르보를 즐겨 주셔서 고마워요!", "끝까지 보면 보상을 받아요", "건너뛰기", "보상 획득",
+       "ui/ad_card_kr.png"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lang);
+    SceneFixture f(true);
+    GameManager::Instance().SetLanguage(c.lang);
+    f.Load();
+    f.PlayToResult();
+    auto text = [&](const char* node) {
+      eng::Node* n = f.env.e().FindByName(node);
+      eng::Text* t = n ? n->Get<eng::Text>() : nullptr;
+      return t ? t->Value() : std::string("<none>");
+    };
+    auto picture = [&] {
+      eng::Node* n = f.env.e().FindByName("AdArt");
+      eng::Image* i = n ? n->Get<eng::Image>() : nullptr;
+      return i ? i->sprite.path : std::string("<none>");
+    };
+    ASSERT_TRUE(f.RunUntil([&] { return f.Has("AdClose"); }));
+    EXPECT_EQ(text("AdTitle"), c.title);
+    EXPECT_EQ(text("AdText"), c.thanks);
+    EXPECT_EQ(picture(), c.picture);
+    ASSERT_TRUE(f.Press("AdClose"));
+    f.Frame();
+    ASSERT_TRUE(f.Press("Continue"));
+    ASSERT_TRUE(f.Has("AdSkip"));
+    EXPECT_EQ(f.env.e().ui().FindButton("AdSkip")->label, c.skip);
+    EXPECT_EQ(text("AdText"), c.watch);
+    EXPECT_EQ(picture(), c.picture);
+    ASSERT_TRUE(f.RunUntil([&] { return f.Has("AdClose"); }));
+    EXPECT_EQ(text("AdCountdown"), c.earned);
+  }
+}
