@@ -23,18 +23,27 @@ void PlaySfx(Sfx s) {
 
 namespace match_fmt {
 
+// The clocks show these every frame: whole numbers are written without
+// printf's float formatting, which cost more than the rest of the clock.
+constexpr double kPlainLimit = 1e12;
+
 std::string Whole(float v) {
   // A half rounds up; done in double so 2.5f stays exactly a half.
   double r = std::floor(double(v) + 0.5);
+  if (r >= 0 && r < kPlainLimit) return std::to_string(static_cast<long long>(r));
   char buf[32];
   std::snprintf(buf, sizeof buf, "%.0f", r == 0 ? 0.0 : r);
   return buf;
 }
 
 std::string Tenths(float v) {
-  double r = std::floor(double(v) * 10.0 + 0.5) / 10.0;
+  double k = std::floor(double(v) * 10.0 + 0.5);  // tenths
+  if (k >= 0 && k < kPlainLimit) {
+    long long t = static_cast<long long>(k);
+    return std::to_string(t / 10) + "." + char('0' + t % 10);
+  }
   char buf[32];
-  std::snprintf(buf, sizeof buf, "%.1f", r == 0 ? 0.0 : r);
+  std::snprintf(buf, sizeof buf, "%.1f", k / 10.0 == 0 ? 0.0 : k / 10.0);
   return buf;
 }
 
