@@ -4,7 +4,6 @@
 #include <signal.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
@@ -14,6 +13,7 @@
 #include <memory>
 
 #include "app/demo_scene.h"
+#include "app/numbers.h"
 #include "app/recorder.h"
 #include "app/script.h"
 #include "engine/audio/audio.h"
@@ -28,25 +28,8 @@
 
 namespace {
 
-bool ParseInt(const std::string& s, long long lo, long long hi, long long* out) {
-  if (s.empty() || s.find_first_not_of("-0123456789") != std::string::npos) return false;
-  errno = 0;
-  char* end = nullptr;
-  long long v = std::strtoll(s.c_str(), &end, 10);
-  if (errno == ERANGE || *end != '\0' || v < lo || v > hi) return false;
-  *out = v;
-  return true;
-}
-
-bool ParseU64(const std::string& s, uint64_t* out) {
-  if (s.empty() || s.find_first_not_of("0123456789") != std::string::npos) return false;
-  errno = 0;
-  char* end = nullptr;
-  unsigned long long v = std::strtoull(s.c_str(), &end, 10);
-  if (errno == ERANGE || *end != '\0') return false;
-  *out = v;
-  return true;
-}
+// Beyond this the computer's chances are all at their caps long since.
+constexpr long long kMaxComputerSkill = 1000000;
 
 bool EndsWith(const std::string& s, const std::string& tail) {
   return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
@@ -79,7 +62,7 @@ std::string UsageText() {
       "  --ads house|none      house ads, or no ad is ever ready\n"
       "  --installed-apps IDS  comma-separated app ids the installed-app query reports\n"
       "  --screenshot F:FILE   draw frame F offscreen and save it as a PNG (repeatable)\n"
-      "  --computer-skill N    hold the computer fighter's skill level at N (0 or more)\n"
+      "  --computer-skill N    hold the computer fighter's skill level at N (0 to 1000000)\n"
       "  --screen WxH          the canvas's size in canvas pixels (default 1080x1920, a\n"
       "                        phone held upright); the scenes keep their 1080x1920 play\n"
       "                        area centred and their controls at the screen's edges. A\n"
@@ -139,17 +122,17 @@ bool ParseRunOptions(const std::vector<std::string>& args, RunOptions* o, bool* 
       o->scene = v;
     } else if (flag == "--frames") {
       if (!need(&v)) return false;
-      if (!ParseInt(v, 0, (1LL << 40), &n))
+      if (!app::ParseNumber(v, 0LL, 1LL << 40, &n))
         return *error = "--frames needs a whole number >= 0, got \"" + v + "\"", false;
       o->frames = n;
     } else if (flag == "--seed") {
       if (!need(&v)) return false;
-      if (!ParseU64(v, &o->seed))
+      if (!app::ParseNumber(v, uint64_t{0}, UINT64_MAX, &o->seed))
         return *error = "--seed needs a whole number >= 0, got \"" + v + "\"", false;
       o->seedGiven = true;
     } else if (flag == "--fps") {
       if (!need(&v)) return false;
-      if (!ParseInt(v, 1, 1000, &n))
+      if (!app::ParseNumber(v, 1LL, 1000LL, &n))
         return *error = "--fps needs a whole number from 1 to 1000, got \"" + v + "\"", false;
       o->fps = int(n);
     } else if (flag == "--screen") {
@@ -194,13 +177,14 @@ bool ParseRunOptions(const std::vector<std::string>& args, RunOptions* o, bool* 
       size_t colon = v.find(':');
       std::string fr = colon == std::string::npos ? "" : v.substr(0, colon);
       std::string file = colon == std::string::npos ? "" : v.substr(colon + 1);
-      if (!ParseInt(fr, 0, (1LL << 40), &n) || file.empty() || !EndsWith(file, ".png"))
+      if (!app::ParseNumber(fr, 0LL, 1LL << 40, &n) || file.empty() || !EndsWith(file, ".png"))
         return *error = "--screenshot needs FRAME:FILE.png, got \"" + v + "\"", false;
       o->screenshots.push_back({n, file});
     } else if (flag == "--computer-skill") {
       if (!need(&v)) return false;
-      if (!ParseInt(v, 0, 1000000, &n))
-        return *error = "--computer-skill needs a whole number >= 0, got \"" + v + "\"", false;
+      if (!app::ParseNumber(v, 0LL, kMaxComputerSkill, &n))
+        return *error = "--computer-skill needs a whole number from 0 to " + std::to_string(kMaxComputerSkill) +
+                        ", got \"" + v + "\"", false;
       o->computerSkill = int(n);
     } else {
       *error = "unknown flag \"" + args[i] + "\" (see zorbo --help)";

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cfloat>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +16,7 @@
 #include <set>
 #include <sstream>
 
+#include "app/numbers.h"
 #include "engine/core/engine.h"
 #include "engine/input/input.h"
 #include "engine/ui/ui.h"
@@ -32,26 +35,6 @@ std::string CanonicalKey(std::string name) {
   SDL_Keycode k = SDL_GetKeyFromName(name.c_str());
   if (k == SDLK_UNKNOWN) return "";
   return SDL_GetKeyName(k);
-}
-
-bool WholeNumber(const std::string& s, long long lo, long long hi, long long* out) {
-  if (s.empty() || s.find_first_not_of("0123456789") != std::string::npos) return false;
-  errno = 0;
-  char* end = nullptr;
-  long long v = std::strtoll(s.c_str(), &end, 10);
-  if (errno == ERANGE || *end != '\0' || v < lo || v > hi) return false;
-  *out = v;
-  return true;
-}
-
-bool FloatNumber(const std::string& s, float* out) {
-  if (s.empty()) return false;
-  errno = 0;
-  char* end = nullptr;
-  float v = std::strtof(s.c_str(), &end);
-  if (errno == ERANGE || *end != '\0' || !std::isfinite(v)) return false;
-  *out = v;
-  return true;
 }
 
 // The next word of the stream, and what is left after it (trimmed).
@@ -78,8 +61,8 @@ std::string ScriptFloatText(float v) {
 bool ParseScreenSize(const std::string& text, eng::Screen* out) {
   size_t x = text.find('x');
   long long w = 0, h = 0;
-  if (x == std::string::npos || !WholeNumber(text.substr(0, x), 1, 16384, &w) ||
-      !WholeNumber(text.substr(x + 1), 1, 16384, &h))
+  if (x == std::string::npos || !app::ParseNumber(text.substr(0, x), 1LL, 16384LL, &w) ||
+      !app::ParseNumber(text.substr(x + 1), 1LL, 16384LL, &h))
     return false;
   if (w >= eng::kCanvasWidth && h >= eng::kCanvasHeight) {
     *out = eng::Screen{};
@@ -166,10 +149,9 @@ bool InputScript::Parse(const std::string& text, const std::string& file, InputS
 
     if (frameTok.empty() || frameTok.find_first_not_of("0123456789") != std::string::npos)
       return fail("frame number expected, got \"" + ScriptEcho(frameTok) + "\"");
-    errno = 0;
-    char* end = nullptr;
-    long long frame = std::strtoll(frameTok.c_str(), &end, 10);
-    if (errno == ERANGE || frame < 0) return fail("frame number out of range: " + ScriptEcho(frameTok));
+    long long frame = 0;
+    if (!app::ParseNumber(frameTok, 0LL, LLONG_MAX, &frame))
+      return fail("frame number out of range: " + ScriptEcho(frameTok));
     if (cmd.empty()) return fail("command expected after the frame number");
 
     ScriptCommand c;
@@ -196,19 +178,20 @@ bool InputScript::Parse(const std::string& text, const std::string& file, InputS
                : cmd == "slide" ? ScriptCommand::Kind::Slide
                                 : ScriptCommand::Kind::Lift;
       std::string id = Word(args), xs = Word(args), ys = Word(args);
-      if (!WholeNumber(id, 0, kMaxId, &n) || !FloatNumber(xs, &c.pos.x) || !FloatNumber(ys, &c.pos.y))
+      if (!app::ParseNumber(id, 0LL, kMaxId, &n) || !app::ParseNumber(xs, -FLT_MAX, FLT_MAX, &c.pos.x) ||
+          !app::ParseNumber(ys, -FLT_MAX, FLT_MAX, &c.pos.y))
         return fail("\"" + cmd + "\" needs a pointer id and a canvas point: " + cmd + " ID X Y [Button]");
       c.id = int(n);
       c.arg = Rest(args);
     } else if (cmd == "pad") {
       std::string pad = Word(args), what = Word(args);
-      if (!WholeNumber(pad, 0, 255, &n)) return fail("\"pad\" needs a pad number from 0 to 255");
+      if (!app::ParseNumber(pad, 0LL, 255LL, &n)) return fail("\"pad\" needs a pad number from 0 to 255");
       c.id = int(n);
       if (what == "axis") {
         c.kind = ScriptCommand::Kind::PadAxis;
         std::string a = Word(args), v = Word(args);
-        if (!WholeNumber(a, 0, SDL_CONTROLLER_AXIS_MAX - 1, &n) || !FloatNumber(v, &c.value) || c.value < -1 ||
-            c.value > 1 || !Rest(args).empty())
+        if (!app::ParseNumber(a, 0LL, (long long)SDL_CONTROLLER_AXIS_MAX - 1, &n) ||
+            !app::ParseNumber(v, -1.0f, 1.0f, &c.value) || !Rest(args).empty())
           return fail("\"pad axis\" needs an axis from 0 to " + std::to_string(SDL_CONTROLLER_AXIS_MAX - 1) +
                       " and a value from -1 to 1");
         c.axis = int(n);
@@ -240,7 +223,7 @@ bool InputScript::Parse(const std::string& text, const std::string& file, InputS
       std::istringstream insetArgs(insets);
       bool insetsOk = true;
       if (!insets.empty())
-        for (float& v : in) insetsOk = insetsOk && FloatNumber(Word(insetArgs), &v) && v >= 0;
+        for (float& v : in) insetsOk = insetsOk && app::ParseNumber(Word(insetArgs), 0.0f, FLT_MAX, &v);
       if (!ParseScreenSize(size, &c.screen) || !insetsOk || !Rest(insetArgs).empty())
         return fail("\"screen\" needs a size and maybe the safe-area insets: screen WxH [LEFT TOP RIGHT BOTTOM]");
       c.screen.left = in[0];
@@ -252,10 +235,7 @@ bool InputScript::Parse(const std::string& text, const std::string& file, InputS
         return fail("\"screen\" insets leave no screen");
     } else if (cmd == "seed") {
       uint64_t seed = 0;
-      errno = 0;
-      char* end = nullptr;
-      if (rest.empty() || rest.find_first_not_of("0123456789") != std::string::npos ||
-          (seed = std::strtoull(rest.c_str(), &end, 10), errno == ERANGE))
+      if (!app::ParseNumber(rest, uint64_t{0}, UINT64_MAX, &seed))
         return fail("\"seed\" needs a whole number >= 0");
       if (frame != 0) return fail("\"seed\" belongs to frame 0");
       if (out->seed) return fail("a second \"seed\"");

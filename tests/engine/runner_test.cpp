@@ -123,6 +123,33 @@ TEST_F(EngineRunner, BadScriptLinesNameTheLine) {
   }
 }
 
+// --computer-skill says what it takes, in its refusal and in --help.
+TEST_F(EngineRunner, ComputerSkillStatesItsRange) {
+  for (const char* v : {"1000001", "-1", "hard"}) {
+    RunResult r = Run(std::string("--headless --frames 1 --computer-skill ") + v);
+    EXPECT_EQ(r.code, 2) << v;
+    EXPECT_NE(r.err.find("from 0 to 1000000"), std::string::npos) << v << " -> " << r.err;
+  }
+  EXPECT_EQ(Run("--headless --frames 1 --computer-skill 1000000").code, 0);
+  EXPECT_NE(Run("--help").out.find("--computer-skill N    hold the computer fighter's skill level at N (0 to 1000000)"),
+            std::string::npos);
+}
+
+// A decimal so small that it underflows is the tiny number it reads as (a
+// recording may hold one); one too large is refused.
+TEST_F(EngineRunner, TinyDecimalsAreNumbers) {
+  for (const char* line : {"3 touch 100 1e-50 0 PlayerVsPlayer\n4 lift 100 -1e-45 2.5e-39 PlayerVsPlayer\n", "3 pad 0 axis 0 1e-60\n",
+                           "0 screen 1080x2340 1e-50 0 0 0\n"}) {
+    Write("s.txt", line);
+    RunResult r = Run("--headless --scene Main --frames 10 --input s.txt");
+    EXPECT_EQ(r.code, 0) << line << " -> " << r.err;
+  }
+  for (const char* line : {"3 touch 100 1e50 0\n", "3 touch 100 0 -1e39\n", "3 pad 0 axis 0 1e400\n"}) {
+    Write("s.txt", line);
+    EXPECT_EQ(Run("--headless --scene Main --frames 10 --input s.txt").code, 2) << line;
+  }
+}
+
 TEST_F(EngineRunner, ScriptQuitEndsTheRunAfterThatFrame) {
   Write("q.txt", "# keys and a quit, out of order\n7 quit\n2 key Space\n3 keyup space\n");
   RunResult r = Run("--headless --scene Main --frames 100 --input q.txt --trace t.jsonl");
