@@ -10,6 +10,7 @@
 
 #include <fcntl.h>
 #include <sodium.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -151,6 +152,17 @@ bool PrefStore::Exec(const char* sql, std::string* why) {
   return true;
 }
 PrefStore::OpenResult PrefStore::OpenFile(const std::string& path, std::string* why) {
+  // A folder, a link, a FIFO or a device where the file belongs is damage like
+  // a file that is not a database: it is moved aside, never opened (a FIFO
+  // would block the start).
+  struct stat st{};
+  if (::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    *why = S_ISDIR(st.st_mode)    ? "it is a folder"
+           : S_ISLNK(st.st_mode)  ? "it is a link"
+           : S_ISFIFO(st.st_mode) ? "it is a FIFO"
+                                  : "it is not a regular file";
+    return OpenResult::Damaged;
+  }
   // A new file is made private first (SQLite would make it 0644); an empty file
   // is a valid empty database. A link in its place is not followed.
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);

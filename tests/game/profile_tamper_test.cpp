@@ -286,3 +286,46 @@ TEST(ProfileTamper, TheWipeIsOneWrite) {
   EXPECT_EQ(commits, 1);
   ExpectWiped(env);
 }
+
+// Something other than a file where the saved profile belongs is damage as
+// well: it is moved aside, the log says so, and a fresh profile is kept on
+// disk (never a run held in memory only, showing 0 gold at every start).
+TEST(ProfileTamper, AProfileThatIsNoFileIsMovedAside) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* what;
+    std::function<void(const std::string& db)> make;
+  } cases[] = {
+      {"a folder", [](const std::string& db) { fs::create_directory(db); }},
+      {"a dangling link", [](const std::string& db) { fs::create_symlink(db + ".gone", db); }},
+      {"a link to a file", [](const std::string& db) {
+         std::ofstream(db + ".elsewhere") << "";
+         fs::create_symlink(db + ".elsewhere", db);
+       }},
+      {"a FIFO", [](const std::string& db) { ASSERT_EQ(mkfifo(db.c_str(), 0600), 0); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProfileEnv env;
+    GM().AddGold(1234);
+    GameManager::ResetInstanceForTest();
+    plat::GuardedPrefs::Reset();
+    const std::string db = plat::PrefStore::DatabasePath(env.dir);
+    fs::remove(db);
+    c.make(db);
+    env.Restart();
+    EXPECT_EQ(GM().Gold(), 0);
+    EXPECT_TRUE(plat::PrefStore::Get().Persistent()) << "the fresh profile is on disk";
+    bool told = false;
+    for (const std::string& l : LogLines())
+      if (l.find("moved it aside") != std::string::npos) told = true;
+    EXPECT_TRUE(told);
+    int aside = 0;
+    for (const auto& e : fs::directory_iterator(env.dir))
+      if (e.path().filename().string().find("profile.db.damaged-") == 0) ++aside;
+    EXPECT_EQ(aside, 1);
+    GM().AddGold(5);
+    env.Restart();
+    EXPECT_EQ(GM().Gold(), 5);
+  }
+}
