@@ -231,7 +231,9 @@ TEST_P(ControlsReach, EveryScene) {
   ASSERT_TRUE(w.Press("P2Select"));
   matchAndPause("PlayerVsPlayer");
   ASSERT_TRUE(w.RunUntil([&] { return w.Showing("ResultScreen") && w.e().TimeScale() == 0; }, 20000));
-  if (w.Showing("AdClose")) ASSERT_TRUE(w.Press("AdClose"));
+  if (w.Showing("AdClose")) {
+    ASSERT_TRUE(w.Press("AdClose"));
+  }
   w.Frames(2);
   w.Check("PlayerVsPlayer result");
 

@@ -62,13 +62,13 @@ void Input::BeginFrame() {
 void Input::KeyDown(const std::string& key) {
   if (!held_.insert(key).second) return;  // key repeat is not a new press
   down_.insert(key);
-  Report({InputEvent::Kind::KeyDown, 0, 0, {}, 0, key});
+  Report({InputEvent::Kind::KeyDown, 0, 0, {}, 0, key, {}});
 }
 
 void Input::KeyUp(const std::string& key) {
   if (!held_.erase(key)) return;
   up_.insert(key);
-  Report({InputEvent::Kind::KeyUp, 0, 0, {}, 0, key});
+  Report({InputEvent::Kind::KeyUp, 0, 0, {}, 0, key, {}});
 }
 
 bool Input::TakeKeyDown(const std::string& key) { return down_.erase(key) > 0; }
@@ -84,7 +84,7 @@ void Input::SetPadAxis(int pad, int axis, float value) {
   auto it = axes.find(axis);
   if (it != axes.end() && it->second == value) return;
   axes[axis] = value;
-  Report({InputEvent::Kind::PadAxis, pad, axis, {}, value, {}});
+  Report({InputEvent::Kind::PadAxis, pad, axis, {}, value, {}, {}});
 }
 
 void Input::SetPadButton(int pad, const std::string& button, bool down) {
@@ -95,11 +95,11 @@ void Input::SetPadButton(int pad, const std::string& button, bool down) {
   } else if (!held.erase(button)) {
     return;
   }
-  Report({down ? InputEvent::Kind::PadButtonDown : InputEvent::Kind::PadButtonUp, pad, 0, {}, 0, button});
+  Report({down ? InputEvent::Kind::PadButtonDown : InputEvent::Kind::PadButtonUp, pad, 0, {}, 0, button, {}});
 }
 
 void Input::PadAdded(int pad, const std::string& name) {
-  Report({InputEvent::Kind::PadAdded, pad, 0, {}, 0, name});
+  Report({InputEvent::Kind::PadAdded, pad, 0, {}, 0, name, {}});
   Log("input: gamepad " + std::to_string(pad) + " connected (" + (name.empty() ? "unnamed" : name) + ")");
 }
 
@@ -107,7 +107,7 @@ void Input::PadRemoved(int pad) {
   padAxes_.erase(pad);
   padHeld_.erase(pad);
   padDown_.erase(pad);
-  Report({InputEvent::Kind::PadRemoved, pad, 0, {}, 0, {}});
+  Report({InputEvent::Kind::PadRemoved, pad, 0, {}, 0, {}, {}});
   Log("input: gamepad " + std::to_string(pad) + " removed");
 }
 
