@@ -16,6 +16,7 @@ struct RunOptions {
   int fps = 60;
   std::string inputFile;
   std::string traceFile;
+  bool traceHash = false;     // --trace-hash: the state's hash once a second
   std::string recordFile;     // window mode: the play written as an input script
   std::string dataDir;        // empty: the per-user data folder
   std::string lang;           // empty: the device's language

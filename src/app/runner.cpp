@@ -19,6 +19,7 @@
 #include "engine/audio/audio.h"
 #include "engine/core/engine.h"
 #include "engine/core/main_loop.h"
+#include "engine/core/state_hash.h"
 #include "engine/draw/picture_loader.h"
 #include "engine/core/trace.h"
 #include "engine/ui/ui.h"
@@ -43,7 +44,7 @@ std::string UsageText() {
       "             [--input FILE] [--trace FILE] [--record FILE] [--data-dir DIR]\n"
       "             [--lang Korean|English] [--ads house|none] [--installed-apps ID,ID]\n"
       "             [--screenshot FRAME:FILE.png]... [--computer-skill N] [--screen WxH]\n"
-      "             [--help]\n"
+      "             [--trace-hash] [--help]\n"
       "\n"
       "  --headless            run without a window; every drawn frame lasts exactly 1/fps\n"
       "  --scene NAME          first scene (default Main)\n"
@@ -55,6 +56,8 @@ std::string UsageText() {
       "  --input FILE          input script: \"<frame> down|up|click <Button>\",\n"
       "                        \"<frame> key|keyup <Key>\", \"<frame> quit\", '#' comments\n"
       "  --trace FILE          write a JSON Lines trace of the run\n"
+      "  --trace-hash          with --trace: a hash of the game's state once a second\n"
+      "                        of game time ({\"ev\":\"hash\",\"frame\":N,\"value\":...})\n"
       "  --record FILE         window mode: write the play as an input script that\n"
       "                        --headless --input FILE replays to the same trace\n"
       "  --data-dir DIR        folder of the saved profile (default: the per-user folder)\n"
@@ -151,6 +154,9 @@ bool ParseRunOptions(const std::vector<std::string>& args, RunOptions* o, bool* 
       if (!need(&v)) return false;
       if (v.empty()) return *error = "--trace needs a file", false;
       o->traceFile = v;
+    } else if (flag == "--trace-hash") {
+      if (!noValue()) return false;
+      o->traceHash = true;
     } else if (flag == "--record") {
       if (!need(&v)) return false;
       if (v.empty()) return *error = "--record needs a file", false;
@@ -191,6 +197,8 @@ bool ParseRunOptions(const std::vector<std::string>& args, RunOptions* o, bool* 
       return false;
     }
   }
+  if (o->traceHash && o->traceFile.empty())
+    return *error = "--trace-hash writes into the trace: give --trace FILE too", false;
   if (!o->recordFile.empty() && o->headless)
     return *error = "--record records a window-mode play; a headless run already follows its --input", false;
   return true;
@@ -376,6 +384,9 @@ int RunZorbo(int argc, char** argv) {
       return false;
     }
     TickPlatform(*engine);
+    // The state at the end of each second of game time, for comparing runs.
+    if (opts.traceHash && (f + 1) % engine->Options().gameRate == 0)
+      eng::Trace::Event("hash", {{"frame", f}, {"value", eng::StateHashHex(eng::GameStateHash(*engine))}});
     if (!eng::Trace::WriteError().empty()) {
       exitCode = Fail(1, eng::Trace::WriteError());
       return false;

@@ -156,6 +156,11 @@ eng::Routine AiController::ChangeAiDir(int dir) {
 }
 
 // The computer's arc is always 0 +- clampAngle, clamped at every step.
+void AiController::HashState(eng::StateHash& h) const {
+  ZorboFighter::HashState(h);
+  h.Add(AiDifficulty), h.Add(tRot), h.Add(grabTimer_), h.Add(flashTimer_);
+}
+
 void AiController::TurnAlongArc(float delta) {
   tRot = pTransform->LocalRotation() + delta;
   float z = eng::WrapAngle360(tRot);

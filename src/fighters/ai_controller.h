@@ -36,6 +36,8 @@ class AiController : public ZorboFighter, public AiHooks {
   PlayerController* player = nullptr;  // scene: the human opponent
   // The aim ray: from this far out along the aim, this long (scene values,
   // in arena units; the scene sets them from the hook's reach).
+  void HashState(eng::StateHash& h) const override;
+
   float aimRayStart = 1.5f;
   float aimRayLength = 27.0f;
 

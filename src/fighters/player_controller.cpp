@@ -26,6 +26,14 @@ void SetShown(eng::Component* c, bool on) {
 
 PlayerController::PlayerController() { defensiveMatrix = 0; }
 
+void PlayerController::HashState(eng::StateHash& h) const {
+  ZorboFighter::HashState(h);
+  // The cooldowns live in their timer images, which the hash leaves out as view.
+  h.Add(CoolFill(true)), h.Add(CoolFill(false));
+  h.Add(leftBtnPointers), h.Add(rightBtnPointers), h.Add(isSoloPlay);
+  h.Add(int32_t(defensiveMatrix));
+}
+
 void PlayerController::Start() {
   ZorboFighter::Start();
   isSoloPlay = engine().ActiveSceneName() == "PlayerVsComputer";

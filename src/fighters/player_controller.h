@@ -17,6 +17,7 @@ class PlayerController : public ZorboFighter {
 
   void Start() override;
   void Update() override;
+  void HashState(eng::StateHash& h) const override;
 
   // ---- commands and queries used by the match controllers, buttons and the computer
   void OnContinue();

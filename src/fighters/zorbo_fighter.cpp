@@ -214,6 +214,14 @@ void ZorboFighter::LaunchHook() {
   StartRoutine(CoolTime("Grab"), "CoolTime");
 }
 
+void ZorboFighter::HashState(eng::StateHash& h) const {
+  // The hook's length is the cable's scale, which the node hash holds.
+  h.Add(int32_t(PlayerState)), h.Add(PlayerNumber), h.Add(tRotZ);
+  h.Add(flashEnable), h.Add(grabEnable), h.Add(moveDir), h.Add(play);
+  h.Add(float(blueDuration)), h.Add(float(redDuration));
+  h.Add(restLength_), h.Add(windInRot_), h.Add(windingIn_);
+}
+
 void ZorboFighter::SetHookLength(float L) {
   if (GrabString) GrabString->SetLocalScale({1, L, 1});
   if (GrabHand) GrabHand->SetLocalScale({1, L != 0 ? 1 / L : 1.0f, 1});

@@ -13,6 +13,7 @@
 #include "engine/core/node.h"
 #include "engine/draw/render.h"
 #include "engine/core/routine.h"
+#include "engine/core/state_hash.h"
 #include "fighters/zorbo_state.h"
 #include "platform/guarded.h"
 
@@ -22,6 +23,7 @@ class ZorboFighter : public eng::Component {
 
   void Awake() override;
   void Start() override;
+  void HashState(eng::StateHash& h) const override;
 
   void Initiate(eng::Template zorboSkin);
   void OnGameEnd() { play = false; }

@@ -67,6 +67,13 @@ void GameController::BackToMain() {
   engine().LoadScene("Main");
 }
 
+void GameController::HashState(eng::StateHash& h) const {
+  h.Add(play), h.Add(float(gameTimer)), h.Add(buffGenInterval);
+  h.Add(blueTimer), h.Add(redTimer), h.Add(minionTimer);
+  h.Add(blueAlive), h.Add(redAlive), h.Add(minionAlive);
+  h.Add(recentKiller), h.Add(killCount);
+}
+
 void GameController::LeaveMatch() {
   engine().SetTimeScale(1);
   BackToMain();

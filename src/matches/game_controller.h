@@ -16,6 +16,7 @@
 #include "engine/core/node.h"
 #include "engine/draw/render.h"
 #include "engine/core/routine.h"
+#include "engine/core/state_hash.h"
 #include "engine/ui/ui.h"
 #include "platform/guarded.h"
 
@@ -42,6 +43,7 @@ class GameController : public eng::Component {
   // The pause panel's home button: out of a running match to the title, with
   // time running again. Nothing is paid or saved on the way.
   void LeaveMatch();
+  void HashState(eng::StateHash& h) const override;
 
   // Fields, in declaration order.
  protected:

@@ -58,6 +58,13 @@ void PVAGameController::OnDestroy() {
   tamperListener_ = -1;
 }
 
+void PVAGameController::HashState(eng::StateHash& h) const {
+  GameController::HashState(h);
+  h.Add(int32_t(comScore)), h.Add(int32_t(playerScore)), h.Add(int32_t(gold));
+  h.Add(int32_t(bonusGold)), h.Add(int32_t(minionCount)), h.Add(int32_t(paidGold));
+  h.Add(cheaterDetected), h.Add(canContinue), h.Add(PVAGameTime);
+}
+
 void PVAGameController::Start() {
   if (tamperListener_ < 0)
     tamperListener_ = plat::TamperDetector::AddListener([this] { OnCheaterDetected(); });

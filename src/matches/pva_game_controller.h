@@ -30,6 +30,7 @@ class PVAGameController : public GameController {
 
   void Start() override;
   void Update() override;
+  void HashState(eng::StateHash& h) const override;
   void OnDestroy() override;
 
   // Bound to the ready panel's buttons ("previous" / "next").

@@ -18,6 +18,11 @@ constexpr float kLastSecondsAlpha = 0.35f;
 
 PVPGameController::PVPGameController() : skinUnlock(GameManager::Instance().SkinUnlock()) {}
 
+void PVPGameController::HashState(eng::StateHash& h) const {
+  GameController::HashState(h);
+  h.Add(p1Score), h.Add(p2Score), h.Add(PVPGameTime);
+}
+
 void PVPGameController::Start() {
   play = false;
   blueTimer = buffGenInterval;

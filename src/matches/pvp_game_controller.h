@@ -19,6 +19,7 @@ class PVPGameController : public GameController {
 
   void Start() override;
   void Update() override;
+  void HashState(eng::StateHash& h) const override;
 
   // Bound to the ready panel's buttons ("previous" / "next"; 1 or 2).
   void ChangeP1Skin(std::string direction);

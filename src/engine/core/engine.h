@@ -122,6 +122,8 @@ class Engine {
   float RandomRange(float a, float b);  // uniform in [a, b]
   int RandomRange(int a, int b);        // uniform in [a, b); a when b <= a
   void Seed(uint64_t s) { rng_.seed(s); }
+  // A hash of the generator's whole state (for GameStateHash).
+  uint64_t HashRandom() const;
 
   // ---- subsystems
   Physics& physics() { return *physics_; }

@@ -16,6 +16,7 @@ namespace eng {
 
 class Engine;
 class Node;
+class StateHash;
 
 // One address per type: what Node::Get remembers its answers by.
 template <class T>
@@ -49,6 +50,9 @@ class Component {
   virtual void OnEnable() {}
   virtual void OnDisable() {}
   virtual void OnDestroy() {}
+  // Feeds the game state this component keeps beyond its node's place (see
+  // GameStateHash): counters, timers, states. Views keep none.
+  virtual void HashState(StateHash& /*h*/) const {}
 
   Node* node() const { return node_; }
   Engine& engine() const;
