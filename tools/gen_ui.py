@@ -44,7 +44,7 @@ BTN_COLOURS = {
     "prev": "#20a39e", "next": "#20a39e", "select": "#2bb24c", "pause": "#5c6b80",
     "home": "#3a7bd5", "restart": "#2bb24c", "continue": "#f0a500", "shop": "#8a4fd8",
     "pvp": "#e0403a", "pvc": "#2f7de1", "bgm": "#20a39e", "sfx": "#20a39e",
-    "korean": "#f4f4f4", "english": "#f4f4f4", "close": "#e0403a",
+    "korean": "#f4f4f4", "english": "#f4f4f4", "close": "#e0403a", "fullscreen": "#20a39e",
 }
 
 
@@ -130,6 +130,11 @@ def icon(name, d):
                 text(128, 214, "VS", 60, fill=None, stroke_width=3))
     if name == "trophies":
         return cup_shapes(128, 128, 136)
+    if name == "fullscreen":
+        corner = "M%d,%d L%d,%d L%d,%d"
+        return "".join(path(corner % (x + dx * 40, y, x, y, x, y + dy * 40), fill="none", stroke_width=18,
+                            stroke_linecap="round", stroke_linejoin="round")
+                       for x, y, dx, dy in ((62, 62, 1, 1), (194, 62, -1, 1), (62, 194, 1, -1), (194, 194, -1, -1)))
     if name == "korean":
         return text(128, 170, "한", 120, fill=None, stroke_width=3)
     if name == "english":

@@ -19,18 +19,29 @@
   const script = params.get('script');
   if (script !== null) args.push('--input', '/input.txt');
 
-  // ---- saves: the game's data folder lives in IndexedDB.
+  // ---- saves: the game's data folder lives in IndexedDB. Each write the
+  // game makes gets a number; `committed` is the highest one whose copy
+  // IndexedDB has committed (the game traces "pref" only then).
   let syncing = false;
   let again = false;
+  let requested = 0;
+  let committed = 0;
+  let failed = null;  // {upTo, why} of a copy IndexedDB refused
   function syncSaves() {
     if (syncing) {
       again = true;
       return;
     }
     syncing = true;
+    const upTo = requested;
     FS.syncfs(false, (err) => {
       syncing = false;
-      if (err) console.warn('zorbo: saving to IndexedDB failed', err);
+      if (err) {
+        failed = { upTo, why: String((err && err.message) || err) };
+        console.warn('zorbo: saving to IndexedDB failed', err);
+      } else {
+        committed = Math.max(committed, upTo);
+      }
       Module.savesSynced = (Module.savesSynced || 0) + 1;
       if (again) {
         again = false;
@@ -38,6 +49,25 @@
       }
     });
   }
+  function savesWritten() {
+    ++requested;
+    syncSaves();
+    return requested;
+  }
+  // A closing or hidden tab: a write queued behind a running copy goes now
+  // instead of after it, while the page may still run.
+  function flushSaves() {
+    if (!Module.started || !again) return;
+    again = false;
+    const upTo = requested;
+    FS.syncfs(false, (err) => {
+      if (!err) committed = Math.max(committed, upTo);
+    });
+  }
+  window.addEventListener('pagehide', flushSaves);
+  document.addEventListener('visibilitychange', () => {
+    if (document.visibilityState === 'hidden') flushSaves();
+  });
 
   // ---- assets that are not in the page's data package.
   let rest = [];
@@ -96,23 +126,28 @@
   };
   for (const ev of unlockEvents) window.addEventListener(ev, unlockAudio, { capture: true });
 
-  // ---- full screen, where the page may ask for it.
-  const fsButton = document.getElementById('fullscreen');
+  // ---- full screen: the game's own title button asks for it (a browser
+  // grants it in the seconds after a tap). Not offered where the page cannot
+  // have it, nor in the installed app, which is full screen already.
   const root = document.documentElement;
-  const standalone = window.matchMedia && window.matchMedia('(display-mode: standalone)').matches;
-  if ((root.requestFullscreen || root.webkitRequestFullscreen) && !standalone) {
-    fsButton.style.display = 'block';
-    fsButton.addEventListener('click', () => {
-      if (document.fullscreenElement || document.webkitFullscreenElement) return;
+  const fullscreen = {
+    available() {
+      const standalone = window.matchMedia && window.matchMedia('(display-mode: standalone)').matches;
+      return !standalone && !!(root.requestFullscreen || root.webkitRequestFullscreen) &&
+        document.fullscreenEnabled !== false;
+    },
+    toggle() {
+      if (document.fullscreenElement || document.webkitFullscreenElement) {
+        (document.exitFullscreen || document.webkitExitFullscreen).call(document);
+        return false;
+      }
       const req = root.requestFullscreen || root.webkitRequestFullscreen;
       Promise.resolve(req.call(root)).then(() => {
         if (screen.orientation && screen.orientation.lock) screen.orientation.lock('portrait').catch(() => {});
-      }).catch(() => {});
-    });
-    document.addEventListener('fullscreenchange', () => {
-      fsButton.style.display = document.fullscreenElement ? 'none' : 'block';
-    });
-  }
+      }).catch((e) => console.warn('zorbo: no full screen', e));
+      return true;
+    },
+  };
 
   // ---- offline: the service worker keeps every file of this build.
   function registerWorker() {
@@ -152,9 +187,12 @@
     canvas: canvas,
     preinitializedWebGLContext: gl || undefined,
     arguments: args,
-    zorboSyncSaves: syncSaves,
+    zorboSavesWritten: savesWritten,
+    zorboSavesCommitted: () => committed,
+    zorboSavesFailed: () => { const f = failed; failed = null; return f; },
     savesIdle: () => !syncing && !again,
     zorboFetchAssetNow: fetchNow,
+    zorboFullscreen: fullscreen,
     preRun: [function () {
       FS.mkdir(saveDir);
       FS.mount(IDBFS, {}, saveDir);

@@ -6,6 +6,7 @@
 #include "platform/ads.h"
 #include "platform/device.h"
 #include "platform/prefs.h"
+#include "platform/web_saves.h"
 
 bool SetUpPlatform(const RunOptions& o, std::string* error) {
   auto fail = [&](std::string msg) {
@@ -30,4 +31,7 @@ bool SetUpPlatform(const RunOptions& o, std::string* error) {
   return true;
 }
 
-void TickPlatform(eng::Engine& e) { plat::AdService::Tick(e); }
+void TickPlatform(eng::Engine& e) {
+  plat::AdService::Tick(e);
+  plat::SavesTick();
+}

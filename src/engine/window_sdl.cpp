@@ -133,6 +133,10 @@ class SdlWindow : public Window {
   }
 
   void PumpEvents(Engine& e) override {
+    if (!vibrates_) {
+      e.input().SetVibrator([in = input_.get()](int ms) { in->Vibrate(ms); });
+      vibrates_ = true;
+    }
     int ww = kCanvasWidth, wh = kCanvasHeight;
     if (win_) {
       SDL_GetWindowSize(win_, &ww, &wh);
@@ -428,6 +432,7 @@ class SdlWindow : public Window {
   SDL_Texture* canvas_ = nullptr;
   std::unique_ptr<SdlRenderer> draw_;
   std::unique_ptr<SdlInput> input_ = std::make_unique<SdlInput>();
+  bool vibrates_ = false;  // the engine's buzz reaches input_
 };
 
 }  // namespace

@@ -3,9 +3,11 @@
 #include <cmath>
 #include <variant>
 
-#include "engine/physics/physics.h"
 #include "engine/core/trace.h"
+#include "engine/input/input.h"
+#include "engine/physics/physics.h"
 #include "profile/game_consts.h"
+#include "profile/game_manager.h"
 #include "services/sound_manager.h"
 
 namespace {
@@ -21,6 +23,7 @@ constexpr float kSwingWidth = 80.0f;
 constexpr int kSwingSteps = 30;
 constexpr float kHolderOut = 13.0f;
 constexpr float kRespawnWait = 0.34f;
+constexpr int kCatchBuzzMs = 60;  // a catch, felt in the hand
 constexpr int kWindInSteps = 8;  // a missed cable shrinks back over this many physics steps
 
 void PlaySfx(Sfx s) {
@@ -259,6 +262,8 @@ void ZorboFighter::GrabObject(eng::Node* obj) {
     if (obj == Zorboquix || PlayerState != ZorboState::Grab) return;
     if (ShrugsOff()) return;
     PlaySfx(Sfx::Catch);
+    // The hand that catches and the robot caught: a human is one of the two.
+    if (GameManager::Instance().SfxOn) engine().input().Vibrate(kCatchBuzzMs);
     enemyZorboquix = obj;
     EnterState(ZorboState::Pulling);
   } else if (tag == "Blue" || tag == "Red") {

@@ -3,6 +3,9 @@
 #include "platform/device.h"
 
 #include <SDL.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include <algorithm>
 #include <cctype>
@@ -97,6 +100,36 @@ void OpenAddress(const std::string& url) {
 
 void Quit() {
   if (eng::Engine* e = eng::Engine::Current()) e->RequestQuit();
+}
+
+bool FullscreenAvailable() {
+#ifdef __EMSCRIPTEN__
+  return EM_ASM_INT({ return Module.zorboFullscreen ? Module.zorboFullscreen.available() : 0; }) != 0;
+#else
+  return true;
+#endif
+}
+
+void ToggleFullscreen() {
+  bool on = false;
+#ifdef __EMSCRIPTEN__
+  // The page asks; a browser grants it in the few seconds after a tap.
+  on = EM_ASM_INT({ return Module.zorboFullscreen ? Module.zorboFullscreen.toggle() : 0; }) != 0;
+#else
+  static bool headlessOn = false;
+  SDL_Window* w = SDL_GetKeyboardFocus();
+  if (!w) w = SDL_GetWindowFromID(1);
+  if (w && (SDL_GetWindowFlags(w) & SDL_WINDOW_HIDDEN) == 0) {
+    on = (SDL_GetWindowFlags(w) & SDL_WINDOW_FULLSCREEN_DESKTOP) == 0;
+    if (SDL_SetWindowFullscreen(w, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+      eng::LogWarning(std::string("cannot switch full screen: ") + SDL_GetError());
+      return;
+    }
+  } else {
+    on = headlessOn = !headlessOn;
+  }
+#endif
+  eng::Log(on ? "fullscreen on" : "fullscreen off");
 }
 
 void SetInstalledApps(const std::string& commaSeparated) {

@@ -23,6 +23,13 @@ void OpenAddress(const std::string& url);
 // Asks the game to quit at the end of the frame.
 void Quit();
 
+// Full screen. Not offered where it cannot be had: a browser that has no
+// full-screen mode for pages, or the installed web app (already full screen).
+bool FullscreenAvailable();
+// Switches the window (or the page) to full screen and back; logged
+// "fullscreen on" / "fullscreen off". Headless it only logs.
+void ToggleFullscreen();
+
 // Installed-app query: from --installed-apps and from the file
 // installed-apps.txt (one identifier a line) in the data folder.
 void SetInstalledApps(const std::string& commaSeparated);

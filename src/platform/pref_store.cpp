@@ -504,13 +504,15 @@ eng::TraceFields PrefFields(const std::string& key, bool present, const std::str
 }
 }  // namespace
 
-// Browser builds copy the file to lasting storage here.
+// Browser builds copy the file to lasting storage here, and trace the
+// events once that copy is in.
 void PrefStore::AfterDurableWrite(const std::vector<Slot>& written) {
-  SavesWritten();  // the copy starts in this frame, before the events say "saved"
+  std::vector<eng::TraceFields> events;
   for (const Slot& slot : written) {
     const Entry& e = known_[slot];
-    eng::Trace::Event("pref", PrefFields(slot.second, e.present, e.type, e.value));
+    events.push_back(PrefFields(slot.second, e.present, e.type, e.value));
   }
+  SavesWritten(std::move(events));
 }
 
 void PrefStore::TraceKeptInMemory(const std::vector<Slot>& slots, const std::string& why) {

@@ -1,11 +1,13 @@
 // The title scene "Main": the arena floor behind the title, the best
 // score, the ways onward, the sound switches, the trophy room and the
 // language choice.
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "engine/core/engine.h"
 #include "engine/ui/ui.h"
+#include "platform/device.h"
 #include "profile/game_manager.h"
 #include "scenes/arena_view.h"
 #include "scenes/scene_builders.h"
@@ -24,7 +26,9 @@ const eng::Vec2 kPvpPos{0, 0}, kPvcPos{0, -195}, kShopPos{0, -390};
 constexpr int kModeLabelFont = 50;
 const eng::Vec2 kSmallSize{150, 150};
 constexpr float kSmallRowY = -680;
-const float kSmallX[5] = {-400, -200, 0, 200, 400};  // music, effects, trophies, Korean, English
+// Between the small buttons' centres, in a row centred on the screen: five
+// sit 200 apart, six (with full screen) 180.
+constexpr float kSmallGap5 = 200, kSmallGap6 = 180;
 const eng::Color kCaptionColor = eng::Color::FromBytes(255, 214, 102);
 const eng::Color kShade{0.02f, 0.03f, 0.08f, 0.55f};
 
@@ -69,21 +73,37 @@ void BuildMain(eng::Engine& e) {
   eng::Text* pvcLabel = modeLabel("PvcLabel", kPvcPos);
   eng::Text* shopLabel = modeLabel("ShopLabel", kShopPos);
 
-  auto smallButton = [&](const char* name, int i, const char* sprite, std::function<void()> fn) {
-    return arena::Anchor(arena::MakeButton(e, canvas, name, {kSmallX[i], kSmallRowY}, kSmallSize, sprite, std::move(fn)),
-                         arena::kBottom);
+  // Music, effects, trophies, the two languages and, where it can be had,
+  // full screen.
+  struct Small {
+    const char* name;
+    const char* sprite;
+    std::function<void()> press;
   };
-  eng::Button* bgm = smallButton("BgmSwitch", 0, "ui/btn_bgm.png", call([](TitleGui& g) { g.BgmOnOff(); }));
-  eng::Button* sfx = smallButton("SfxSwitch", 1, "ui/btn_sfx.png", call([](TitleGui& g) { g.SfxOnOff(); }));
-  smallButton("Trophies", 2, "ui/btn_trophies.png", call([](TitleGui& g) { g.GoTrophies(); }));
-  smallButton("Korean", 3, "ui/btn_korean.png", call([](TitleGui& g) {
-                g.PlayBtnSound();
-                g.SetLanguage("Korean");
-              }));
-  smallButton("English", 4, "ui/btn_english.png", call([](TitleGui& g) {
-                g.PlayBtnSound();
-                g.SetLanguage("English");
-              }));
+  std::vector<Small> small = {
+      {"BgmSwitch", "ui/btn_bgm.png", call([](TitleGui& g) { g.BgmOnOff(); })},
+      {"SfxSwitch", "ui/btn_sfx.png", call([](TitleGui& g) { g.SfxOnOff(); })},
+      {"Trophies", "ui/btn_trophies.png", call([](TitleGui& g) { g.GoTrophies(); })},
+      {"Korean", "ui/btn_korean.png", call([](TitleGui& g) {
+         g.PlayBtnSound();
+         g.SetLanguage("Korean");
+       })},
+      {"English", "ui/btn_english.png", call([](TitleGui& g) {
+         g.PlayBtnSound();
+         g.SetLanguage("English");
+       })}};
+  if (plat::FullscreenAvailable())
+    small.push_back({"Fullscreen", "ui/btn_fullscreen.png", call([](TitleGui& g) { g.ToggleFullscreen(); })});
+  const float gap = small.size() > 5 ? kSmallGap6 : kSmallGap5;
+  std::vector<eng::Button*> made;
+  for (size_t i = 0; i < small.size(); ++i) {
+    float x = (float(i) - float(small.size() - 1) / 2) * gap;
+    made.push_back(arena::Anchor(
+        arena::MakeButton(e, canvas, small[i].name, {x, kSmallRowY}, kSmallSize, small[i].sprite, small[i].press),
+        arena::kBottom));
+  }
+  eng::Button* bgm = made[0];
+  eng::Button* sfx = made[1];
   // The off marks sit on their switches and start in the profile's state, so
   // they stay right when the player comes back from another scene.
   eng::Image* bgmOff = arena::MakeImage(e, bgm->node(), "BgmOff", {0, 0}, kSmallSize, "ui/off_mark.png");

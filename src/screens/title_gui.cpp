@@ -63,6 +63,11 @@ void TitleGui::SetLanguage(std::string language) {
   SetUI();
 }
 
+void TitleGui::ToggleFullscreen() {
+  PlayBtnSound();
+  plat::ToggleFullscreen();
+}
+
 void TitleGui::PlayBtnSound() {
   if (auto* sm = SoundManager::Instance()) sm->PlaySfx(Sfx::Button);
 }

@@ -32,6 +32,7 @@ class TitleGui : public eng::Component {
   void SfxOnOff();
   void SetLanguage(std::string language);
   void PlayBtnSound();
+  void ToggleFullscreen();
 
   void SetUI();
 

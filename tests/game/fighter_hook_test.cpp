@@ -1,6 +1,7 @@
 // The hook: launch, flight, catches of a fighter, a buff or a minion, the pull,
 // the struggle, and the defensive matrix.
 #include "fighter_fixture.h"
+#include "profile/game_manager.h"
 
 using FighterHook = FighterArena;
 
@@ -167,6 +168,26 @@ TEST_F(FighterHook, CatchOnTheFirstStepKillsAtOnce) {
   EXPECT_EQ(p2->Zorboquix->Position(), placed);  // not moved
 }
 
+// A robot caught buzzes the phone once, while the sound effects are on.
+class FighterBuzz : public FighterHook, public ::testing::WithParamInterface<bool> {
+ protected:
+  void TearDown() override { GameManager::Instance().SfxOn = true; }
+};
+
+TEST_P(FighterBuzz, CatchingARobotVibratesWhileEffectsAreOn) {
+  const bool sfxOn = GetParam();
+  GameManager::Instance().SfxOn = sfxOn;
+  StartMatch();
+  ClearTrace();
+  FireAndPlace(p1, p2, kFirstStepCatch);
+  ASSERT_TRUE(Until([&] { return !Events({"\"name\":\"OnDead\""}).empty(); }, 10));
+  auto buzz = Events({"\"ev\":\"vibrate\""});
+  ASSERT_EQ(buzz.size(), sfxOn ? 1u : 0u);
+  if (sfxOn) EXPECT_NE(buzz[0].find("\"ms\":60"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Effects, FighterBuzz, ::testing::Bool());
+
 TEST_F(FighterHook, OwnBodyOrNotInGrabDoesNothing) {
   StartMatch();
   ClearTrace();
@@ -225,6 +246,7 @@ TEST_F(FighterHook, BuffCatchByTheFlyingHook) {
   EXPECT_FALSE(FA::GrabEnable(*p1));  // still cooling
   EXPECT_FALSE(e.IsAlive(buff));
   EXPECT_EQ(Sfx("Catch"), 1);
+  EXPECT_TRUE(Events({"\"ev\":\"vibrate\""}).empty());  // only robots caught buzz
 }
 
 TEST_F(FighterHook, BuffAndMinionCatchesByTag) {

@@ -163,3 +163,36 @@ TEST(TitleStart, SavedBestScoreAndItsAchievements) {
   // 12 reaches the score steps 3, 5 and 10, not 15.
   EXPECT_EQ(EventFields("achievement", "id").size(), 3u);
 }
+
+// Full screen is one of the title's own small buttons: in the row of the
+// switches, as large as they are, overlapping none; a press switches it on
+// and the next one off.
+TEST(TitleButtons, FullscreenSitsInTheRowOfSwitches) {
+  TitleFixture f;
+  auto button = [&](const char* name) {
+    eng::Node* n = f.env.e().FindByName(name);
+    EXPECT_NE(n, nullptr) << name;
+    return n ? n->Get<eng::Button>() : nullptr;
+  };
+  eng::Button* full = button("Fullscreen");
+  ASSERT_NE(full, nullptr);
+  const char* row[] = {"BgmSwitch", "SfxSwitch", "Korean", "English", "Fullscreen"};
+  float lastRight = -1e9f;
+  for (const char* name : row) {
+    eng::Button* b = button(name);
+    ASSERT_NE(b, nullptr);
+    eng::Vec3 at = b->node()->Position();
+    EXPECT_FLOAT_EQ(at.y, full->node()->Position().y) << name;
+    EXPECT_GE(b->size.x, 144.0f) << name;  // 48 CSS px on a 360-wide phone
+    EXPECT_GE(b->size.y, 144.0f) << name;
+    EXPECT_GT(at.x - b->size.x / 2, lastRight) << name;
+    EXPECT_LE(std::abs(at.x) + b->size.x / 2, eng::kCanvasWidth / 2.0f) << name;
+    lastRight = at.x + b->size.x / 2;
+  }
+  eng::Trace::Captured().clear();
+  f.Click("Fullscreen");
+  f.Click("Fullscreen");
+  EXPECT_EQ(Count(EventFields("log", "text"), "fullscreen on"), 1);
+  EXPECT_EQ(Count(EventFields("log", "text"), "fullscreen off"), 1);
+  EXPECT_EQ(EventFields("sfx", "id"), (std::vector<std::string>{ToString(Sfx::Button), ToString(Sfx::Button)}));
+}

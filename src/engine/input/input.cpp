@@ -174,4 +174,9 @@ void Input::ReleaseAll() {
     for (auto& [a, v] : axes) v = 0;
 }
 
+void Input::Vibrate(int milliseconds) {
+  Trace::Event("vibrate", {{"ms", int64_t(milliseconds)}});
+  if (vibrator_) vibrator_(milliseconds);
+}
+
 }  // namespace eng

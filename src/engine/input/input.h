@@ -98,6 +98,11 @@ class Input {
   void LookAway() { lookedAway_ = true; }
   bool LookedAway() const { return lookedAway_; }
 
+  // A short buzz in the player's hand: the phone vibrates where the browser
+  // can, pads rumble on the desktop. Traced as "vibrate" with its length in
+  // ms; the window sets how (headless, only the trace).
+  void Vibrate(int milliseconds);
+  void SetVibrator(std::function<void(int)> v) { vibrator_ = std::move(v); }
   // Hears every input that reaches the engine (keys, pads, pointers, focus).
   void SetListener(std::function<void(const InputEvent&)> l) { listener_ = std::move(l); }
   bool Listening() const { return bool(listener_); }
@@ -117,6 +122,7 @@ class Input {
   std::map<std::string, std::vector<AxisBinding>> axes_;
   std::map<std::string, ButtonBinding> buttons_;
   std::function<void(const InputEvent&)> listener_;
+  std::function<void(int)> vibrator_;
   friend void FocusChanged(Engine& e, InputEvent::Kind kind);
 };
 

@@ -1,6 +1,9 @@
 #include "engine/input/input_sdl.h"
 
 #include <SDL.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -186,6 +189,16 @@ void SdlInput::Handle(const SDL_Event& ev, Engine& e, const Letterbox& box, int 
     default:
       break;
   }
+}
+
+void SdlInput::Vibrate(int milliseconds) {
+#ifdef __EMSCRIPTEN__
+  EM_ASM({
+    if (navigator.vibrate) navigator.vibrate($0);
+  }, milliseconds);
+#endif
+  for (auto& [id, pad] : pads_)
+    if (pad.controller) SDL_GameControllerRumble(pad.controller, 0xA000, 0xC000, Uint32(milliseconds));
 }
 
 }  // namespace eng

@@ -50,6 +50,8 @@ class SdlInput {
   static float StickValue(int16_t raw);
 
   int PadCount() const { return int(pads_.size()); }
+  // Rumbles every pad that can; in a browser the phone vibrates instead.
+  void Vibrate(int milliseconds);
 
  private:
   int TouchPointer(int64_t fingerId, bool create);
