@@ -27,6 +27,7 @@ stage="$build/stage"
 rm -rf "$stage" "$build/site.new"
 mkdir -p "$stage/all" "$stage/core" "$build/site.new/assets"
 cp -R assets/. "$stage/all/"
+python3 tools/web_pictures.py "$stage/all"
 fonts=(/usr/share/fonts/truetype/nanum/NanumGothic.ttf /usr/share/fonts/truetype/nanum/NanumGothicBold.ttf)
 python3 tools/web_fonts.py src "$stage/fonts" "${fonts[@]}"
 mkdir -p "$stage/all/fonts"

@@ -33,6 +33,8 @@ def files_under(top):
 
 
 def make_icons(src, site):
+    """The icon at two sizes, and a maskable one: the icon inside the middle
+    four fifths (the part every mask keeps) of a square of its own dark edge."""
     from PIL import Image
 
     os.makedirs(os.path.join(site, "icons"), exist_ok=True)
@@ -40,8 +42,20 @@ def make_icons(src, site):
     names = []
     for size in (192, 512):
         name = "icons/icon-%d.png" % size
-        img.resize((size, size), Image.LANCZOS).save(os.path.join(site, name), optimize=True)
-        names.append((name, size))
+        # A palette of 256 colours: a fifth of the bytes, the same look at
+        # these sizes (the page's own icon comes with the first visit).
+        small = img.resize((size, size), Image.LANCZOS).quantize(256, method=Image.Quantize.FASTOCTREE)
+        small.save(os.path.join(site, name), optimize=True)
+        names.append((name, size, "any"))
+    size = 512
+    inner = int(size * 0.8)
+    edge = img.getpixel((img.width // 2, img.height // 20))[:3]
+    mask = Image.new("RGBA", (size, size), edge + (255,))
+    small = img.resize((inner, inner), Image.LANCZOS)
+    mask.alpha_composite(small, ((size - inner) // 2, (size - inner) // 2))
+    name = "icons/icon-maskable-512.png"
+    mask.convert("RGB").quantize(256, method=Image.Quantize.FASTOCTREE).save(os.path.join(site, name), optimize=True)
+    names.append((name, size, "maskable"))
     return names
 
 
@@ -64,22 +78,30 @@ def main(argv):
                     core_dir + "@/assets", "--js-output=" + os.path.join(site, "core-data.js")],
                    check=True, stdout=subprocess.DEVNULL)
 
+    # What the title may show next (the other language's title, the plain
+    # face) comes first, then the rest smallest first: more scenes ready sooner.
+    first = ("ui/title_", "fonts/")
+    rest.sort(key=lambda r: (not r.startswith(first), os.path.getsize(os.path.join(stage, "all", r))))
     listed = []
     for rel in rest:
         dst = os.path.join(site, "assets", rel)
         os.makedirs(os.path.dirname(dst), exist_ok=True)
         shutil.copy2(os.path.join(stage, "all", rel), dst)
         listed.append({"path": rel, "size": os.path.getsize(dst)})
-    with open(os.path.join(site, "assets.json"), "w", encoding="utf-8") as f:
-        json.dump(listed, f, separators=(",", ":"))
 
     for name in ("zorbo.js", "zorbo.wasm"):
         shutil.copy2(os.path.join(cmake, name), os.path.join(site, name))
-    for name in ("index.html", "zorbo-page.js"):
-        shutil.copy2(os.path.join(root, "web", name), os.path.join(site, name))
+    shutil.copy2(os.path.join(root, "web", "index.html"), os.path.join(site, "index.html"))
+    # The page counts the bytes the title needs as they arrive.
+    title = {n: os.path.getsize(os.path.join(site, n)) for n in ("zorbo.wasm", "core.data")}
+    with open(os.path.join(root, "web", "zorbo-page.js"), encoding="utf-8") as f:
+        page = f.read().replace("@TITLE_BYTES@", json.dumps(title))
+    with open(os.path.join(site, "zorbo-page.js"), "w", encoding="utf-8") as f:
+        f.write(page)
 
     icons = make_icons(os.path.join(stage, "all", "ui", "icon.png"), site)
     manifest = {
+        "id": "./",
         "name": "Zorbo",
         "short_name": "Zorbo",
         "description": "A two-player arcade duel of grabbing robots.",
@@ -89,24 +111,44 @@ def main(argv):
         "orientation": "portrait",
         "background_color": "#000000",
         "theme_color": "#000000",
-        "icons": [{"src": n, "sizes": "%dx%d" % (s, s), "type": "image/png", "purpose": "any"} for n, s in icons],
+        "icons": [{"src": n, "sizes": "%dx%d" % (s, s), "type": "image/png", "purpose": p} for n, s, p in icons],
     }
     with open(os.path.join(site, "manifest.webmanifest"), "w", encoding="utf-8") as f:
         json.dump(manifest, f, indent=1)
 
-    # The service worker caches every file of this build under a name made
-    # from their contents, so a new build replaces the old cache whole.
-    files = [f for f in files_under(site) if f != "sw.js"]
+    # Brotli copies of the large files for the server, at the best setting
+    # (seconds each: done once here, not per request).
+    big = [n for n in ("zorbo.wasm", "zorbo.js", "core.data", "core-data.js", "assets.json")
+           if os.path.exists(os.path.join(site, n))]
+    compress = ("const z = require('zlib'), fs = require('fs');"
+                "for (const f of process.argv.slice(1)) { const b = fs.readFileSync(f);"
+                " fs.writeFileSync(f + '.br', z.brotliCompressSync(b, { params: {"
+                " [z.constants.BROTLI_PARAM_QUALITY]: 11, [z.constants.BROTLI_PARAM_LGWIN]: 24,"
+                " [z.constants.BROTLI_PARAM_SIZE_HINT]: b.length } })); }")
+
+    # This build's files under a name made from their contents, so a new
+    # build replaces the old offline cache whole. The service worker keeps
+    # the page's own files; the page puts each asset it fetched in the same
+    # cache (assets.json names it), so nothing is fetched twice.
+    files = [f for f in files_under(site) if f not in ("sw.js", "assets.json") and not f.endswith(".br")]
     digest = hashlib.sha256()
     for rel in files:
         digest.update(rel.encode())
         with open(os.path.join(site, rel), "rb") as f:
             digest.update(hashlib.sha256(f.read()).digest())
+    version = digest.hexdigest()[:16]
+    with open(os.path.join(site, "assets.json"), "w", encoding="utf-8") as f:
+        json.dump({"version": version, "files": listed}, f, separators=(",", ":"))
+    shell = ["./", "assets.json"] + [f for f in files if not f.startswith("assets/")]
     with open(os.path.join(root, "web", "sw.js"), encoding="utf-8") as f:
         sw = f.read()
-    sw = sw.replace("@VERSION@", digest.hexdigest()[:16]).replace("@FILES@", json.dumps(["./"] + files))
+    sw = sw.replace("@VERSION@", version).replace("@FILES@", json.dumps(shell))
     with open(os.path.join(site, "sw.js"), "w", encoding="utf-8") as f:
         f.write(sw)
+    procs = [subprocess.Popen(["node", "-e", compress, os.path.join(site, n)]) for n in big]
+    if any(p.wait() != 0 for p in procs):
+        print("web: cannot make the Brotli copies", file=sys.stderr)
+        return 1
     print("web: %d files with the page, %d fetched later" % (len(core), len(rest)))
     return 0
 

@@ -1,5 +1,5 @@
-// Serves the built page on 127.0.0.1 only, gzip-compressed where the browser
-// takes it. Stops by itself after a while with no requests.
+// Serves the built page on 127.0.0.1 only, Brotli- or gzip-compressed where
+// the browser takes it. Stops by itself after a while with no requests.
 //   node web/serve.mjs SITE_DIR [--port N] [--idle-minutes M]
 // As a module: startServer(dir, {port}) -> {server, url, close()}.
 import http from 'node:http';
@@ -18,7 +18,7 @@ const TYPES = {
 
 export function startServer(dir, { port = 0, idleMinutes = 0, log = false } = {}) {
   const root = path.resolve(dir);
-  const cache = new Map();  // path -> {raw, gz, etag, mtime}
+  const cache = new Map();  // path -> {raw, gz, br, etag, mtime}
   let timer = null;
   const server = http.createServer((req, res) => {
     if (timer) timer.refresh();
@@ -43,7 +43,16 @@ export function startServer(dir, { port = 0, idleMinutes = 0, log = false } = {}
       let entry = cache.get(file);
       if (!entry || entry.mtime !== st.mtimeMs) {
         const raw = fs.readFileSync(file);
-        entry = { raw, gz: zlib.gzipSync(raw, { level: 9 }), mtime: st.mtimeMs,
+        // The build leaves a Brotli copy (FILE.br) beside its large files:
+        // the best setting takes seconds, too long for a request.
+        let br = null;
+        try {
+          if (fs.statSync(file + '.br').mtimeMs >= st.mtimeMs) br = fs.readFileSync(file + '.br');
+        } catch {
+          br = null;
+        }
+        if (!br) br = zlib.brotliCompressSync(raw, { params: { [zlib.constants.BROTLI_PARAM_QUALITY]: 5 } });
+        entry = { raw, gz: zlib.gzipSync(raw, { level: 9 }), br, mtime: st.mtimeMs,
                   etag: '"' + crypto.createHash('sha1').update(raw).digest('hex').slice(0, 20) + '"' };
         cache.set(file, entry);
       }
@@ -56,9 +65,11 @@ export function startServer(dir, { port = 0, idleMinutes = 0, log = false } = {}
         res.writeHead(304, headers).end();
         return;
       }
-      const gzip = /\bgzip\b/.test(req.headers['accept-encoding'] || '') && entry.gz.length < entry.raw.length;
-      const body = gzip ? entry.gz : entry.raw;
-      if (gzip) headers['Content-Encoding'] = 'gzip';
+      const accepts = req.headers['accept-encoding'] || '';
+      const br = /\bbr\b/.test(accepts) && entry.br.length < entry.raw.length;
+      const gzip = !br && /\bgzip\b/.test(accepts) && entry.gz.length < entry.raw.length;
+      const body = br ? entry.br : gzip ? entry.gz : entry.raw;
+      if (br || gzip) headers['Content-Encoding'] = br ? 'br' : 'gzip';
       headers['Content-Length'] = body.length;
       res.writeHead(200, headers);
       if (log) console.log(`${req.method} ${rel} ${body.length}`);

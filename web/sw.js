@@ -1,4 +1,7 @@
-// Keeps every file of one build, so the game starts and plays with no network.
+// Keeps every file of one build, so the game starts and plays with no network:
+// the page's own files at install (the browser's cache answers most of them,
+// just fetched by the page), the assets as the page fetches them (the page
+// puts those it fetched before this worker ran in the same cache).
 'use strict';
 const CACHE = 'zorbo-@VERSION@';
 const FILES = @FILES@;

@@ -69,47 +69,140 @@
     if (document.visibilityState === 'hidden') flushSaves();
   });
 
-  // ---- assets that are not in the page's data package.
-  let rest = [];
-  const have = new Set();
+  // ---- assets that are not in the page's data package: fetched in the
+  // background from the moment the game starts, several at a time, those the
+  // game asks for first. Each one fetched goes into this build's offline
+  // cache too, so the service worker never fetches it again.
+  const PARALLEL = 4;
+  let version = '';
+  const files = new Map();  // path -> {path, size, state: 'waiting' | 'loading' | 'here' | 'failed', tries}
+  let order = [];           // paths, the next to fetch first
+  let running = 0;
+  let downloading = false;
   function put(rel, bytes) {
     const full = '/assets/' + rel;
-    const dir = full.substring(0, full.lastIndexOf('/'));
-    FS.mkdirTree(dir);
+    FS.mkdirTree(full.substring(0, full.lastIndexOf('/')));
     FS.writeFile(full, bytes);
-    have.add(rel);
+    const f = files.get(rel);
+    if (f) f.state = 'here';
   }
-  // The game asked for a file that has not arrived yet: fetch it now. Only a
-  // synchronous request can answer before the game goes on.
-  function fetchNow(full, rel) {
-    if (have.has(rel) || !rest.some((a) => a.path === rel)) return;
-    try {
-      const xhr = new XMLHttpRequest();
-      xhr.open('GET', 'assets/' + rel, false);
-      xhr.overrideMimeType('text/plain; charset=x-user-defined');
-      xhr.send(null);
-      if (xhr.status !== 200 && xhr.status !== 0) return;
-      const text = xhr.responseText;
-      const bytes = new Uint8Array(text.length);
-      for (let i = 0; i < text.length; ++i) bytes[i] = text.charCodeAt(i) & 0xff;
-      put(rel, bytes);
-    } catch (e) {
-      console.warn('zorbo: cannot fetch ' + rel, e);
+  function keep(rel, response) {
+    if (!('caches' in window) || !version || (navigator.serviceWorker && navigator.serviceWorker.controller)) return;
+    caches.open('zorbo-' + version).then((c) => c.put('assets/' + rel, response)).catch(() => {});
+  }
+  function fetchOne(f) {
+    f.state = 'loading';
+    ++running;
+    fetch('assets/' + f.path).then(async (r) => {
+      if (!r.ok) throw new Error('HTTP ' + r.status);
+      const copy = r.clone();
+      put(f.path, new Uint8Array(await r.arrayBuffer()));
+      keep(f.path, copy);
+    }).catch((e) => {
+      // Tried again later; after three misses the game takes it as missing.
+      f.state = ++f.tries >= 3 ? 'failed' : 'waiting';
+      console.warn('zorbo: cannot fetch ' + f.path, e);
+      if (f.state === 'waiting') order.push(f.path);
+    }).finally(() => {
+      --running;
+      pump();
+    });
+  }
+  function pump() {
+    while (downloading && running < PARALLEL && order.length) {
+      const f = files.get(order.shift());
+      if (f && f.state === 'waiting') fetchOne(f);
+    }
+    if (!running && !order.length && [...files.values()].every((f) => f.state === 'here' || f.state === 'failed')) {
+      Module.assetsReady = true;
     }
   }
-  async function fetchRest() {
-    for (const a of rest) {
-      if (have.has(a.path)) continue;
-      try {
-        const r = await fetch('assets/' + a.path);
-        if (!r.ok) continue;
-        const bytes = new Uint8Array(await r.arrayBuffer());
-        if (!have.has(a.path)) put(a.path, bytes);
-      } catch (e) {
-        console.warn('zorbo: cannot fetch ' + a.path, e);
+  function matching(joined) {
+    const prefixes = joined.split('\n').filter((p) => p);
+    return [...files.values()].filter((f) => prefixes.some((p) => f.path.startsWith(p)));
+  }
+  const assets = {
+    // A file the game will find once it is in (the .png of a picture kept as .jpg too).
+    coming(rel) {
+      const f = files.get(rel) || files.get(rel.replace(/\.png$/, '.jpg'));
+      return f ? (f.state === 'waiting' || f.state === 'loading' ? 1 : 0) : 0;
+    },
+    want(joined) {
+      const first = matching(joined).filter((f) => f.state === 'waiting').map((f) => f.path);
+      if (!first.length) return;
+      const set = new Set(first);
+      order = first.concat(order.filter((p) => !set.has(p)));
+      pump();
+    },
+    // Share of the bytes under these prefixes that are in (a failed file counts as in).
+    share(joined) {
+      let all = 0, here = 0;
+      for (const f of matching(joined)) {
+        all += f.size;
+        if (f.state === 'here' || f.state === 'failed') here += f.size;
       }
+      return all ? here / all : 1;
+    },
+    bytes() {
+      let all = 0, here = 0;
+      for (const f of files.values()) {
+        all += f.size;
+        if (f.state === 'here') here += f.size;
+      }
+      return { all, here };
+    },
+  };
+  function startDownloads() {
+    downloading = true;
+    pump();
+  }
+
+  // ---- the page's own progress: the bytes the title needs (the game's
+  // WebAssembly and the title's data package), as they arrive.
+  const titleBytes = @TITLE_BYTES@;
+  const loaded = {};
+  function progress(name, n) {
+    loaded[name] = n;
+    if (Module.started) return;
+    let all = 0, here = 0;
+    for (const k of Object.keys(titleBytes)) {
+      all += titleBytes[k];
+      here += Math.min(loaded[k] || 0, titleBytes[k]);
     }
-    Module.assetsReady = true;
+    const pct = Math.floor(100 * here / all);
+    show('Loading ' + pct + '%');
+    bar.style.width = pct + '%';
+    status.appendChild(bar.parentNode);
+  }
+  const bar = document.createElement('div');
+  (function () {
+    const track = document.createElement('div');
+    track.style.cssText = 'position:absolute;left:20%;right:20%;top:calc(50% + 1.5em);height:6px;' +
+      'background:rgba(255,255,255,0.2);border-radius:3px;overflow:hidden';
+    bar.style.cssText = 'height:100%;width:0;background:#ffd666';
+    track.appendChild(bar);
+  })();
+  // The WebAssembly, read as it streams in so the page can count it.
+  async function fetchWasm(imports) {
+    const r = await fetch('zorbo.wasm');
+    if (!r.ok) throw new Error('zorbo.wasm: HTTP ' + r.status);
+    const reader = r.body.getReader();
+    const parts = [];
+    let n = 0;
+    for (;;) {
+      const { done, value } = await reader.read();
+      if (done) break;
+      parts.push(value);
+      n += value.length;
+      progress('zorbo.wasm', n);
+    }
+    const bytes = new Uint8Array(n);
+    let at = 0;
+    for (const p of parts) {
+      bytes.set(p, at);
+      at += p.length;
+    }
+    return WebAssembly.instantiate(bytes, imports);
   }
 
   // ---- sound: browsers start audio only from a tap or a key. SDL hands its
@@ -191,7 +284,14 @@
     zorboSavesCommitted: () => committed,
     zorboSavesFailed: () => { const f = failed; failed = null; return f; },
     savesIdle: () => !syncing && !again,
-    zorboFetchAssetNow: fetchNow,
+    zorboAssets: assets,
+    instantiateWasm(imports, done) {
+      fetchWasm(imports).then((r) => done(r.instance, r.module), (e) => {
+        console.warn('zorbo: cannot load the game', e);
+        show('The game could not load: ' + e.message);
+      });
+      return {};
+    },
     zorboFullscreen: fullscreen,
     preRun: [function () {
       FS.mkdir(saveDir);
@@ -202,28 +302,35 @@
         Module.removeRunDependency('saves');
       });
       if (script !== null) FS.writeFile('/input.txt', script);
-      // On a later visit every asset is in the offline cache: take them all
-      // before the game starts (a synchronous fetch would miss the cache).
+      // The list of the other assets; on a later visit those in the offline
+      // cache are taken before the game starts.
       Module.addRunDependency('assets');
-      fetch('assets.json').then((r) => r.json()).then((list) => {
-        rest = list;
+      fetch('assets.json').then((r) => r.json()).then((index) => {
+        version = index.version;
+        for (const a of index.files) files.set(a.path, { path: a.path, size: a.size, state: 'waiting', tries: 0 });
+        order = index.files.map((a) => a.path);
         if (!('caches' in window)) return null;
-        return Promise.all(rest.map((a) => caches.match('assets/' + a.path)
+        return Promise.all(index.files.map((a) => caches.match('assets/' + a.path)
           .then((r) => (r ? r.arrayBuffer() : null))
           .then((b) => { if (b) put(a.path, new Uint8Array(b)); }, () => {})));
-      }).catch(() => {}).finally(() => Module.removeRunDependency('assets'));
+      }).catch((e) => console.warn('zorbo: no asset list', e))
+        .finally(() => Module.removeRunDependency('assets'));
     }],
     postRun: [function () {
       show('');
       Module.started = true;
-      // The rest of the assets once the page is up (through the offline
-      // cache when there is one).
-      registerWorker().finally(fetchRest);
+      startDownloads();
+      registerWorker();
     }],
     onGameStopped: function () { show('Closed. Reload the page to play again.'); },
     print: (t) => console.log(t),
     printErr: (t) => console.warn(t),
-    setStatus: (t) => { if (!Module.started) show(t ? 'Loading…' : ''); },
+    // The data package reports "Downloading data... (loaded/total)".
+    setStatus: (t) => {
+      // (its counts may be of compressed bytes: taken as a share)
+      const m = /\((\d+)\/(\d+)\)/.exec(t || '');
+      if (m && Number(m[2]) > 0) progress('core.data', titleBytes['core.data'] * Number(m[1]) / Number(m[2]));
+    },
     onAbort: (what) => show('The game stopped: ' + what),
   };
   canvas.addEventListener('webglcontextlost', (e) => e.preventDefault());

@@ -1,76 +1,139 @@
-// Measures the browser build in headless Chromium on its software GPU:
-//  - the compressed bytes a first visit downloads until the title can be
-//    played (the page, its script, the WebAssembly and the data package), and
-//    what the page has fetched once every asset is in;
-//  - the frame rate of a two-player match: the median over one-second windows.
-// Run through bench/web/measure.sh (it builds the page first).
-import { launchBrowser, serveSite, pageUrl, waitForTrace, values, lastFrame, matchScript } from '../../web/tests/support.mjs';
+// Measures the browser build in headless Chromium on its software GPU, as a
+// phone sees it:
+//  - a first visit on "Fast 3G" with the CPU slowed four times (390x844 at
+//    scale 3): compressed bytes and seconds until the title plays, then the
+//    early walk (Shop at once, home, a two-player match) and its longest gap
+//    between animation frames after the title's first frame;
+//  - Lighthouse 11 (mobile defaults): its category scores;
+//  - a two-player match on both phone sizes: frames a second (median over
+//    one-second windows) and main-thread time per frame.
+// With ZORBO_BENCH_BEFORE=SITE_DIR an older build's page is measured in the
+// same run, for a before/after table. Run through bench/web/measure.sh.
+import path from 'node:path';
+import { spawnSync } from 'node:child_process';
+import { startServer } from '../../web/serve.mjs';
+import { launchBrowser, chromiumFlags, SITE, pageUrl, waitForTrace, values, lastFrame, matchScript, firstVisitWalk }
+  from '../../web/tests/support.mjs';
 
-const seconds = Number(process.env.ZORBO_BENCH_SECONDS || 20);
-const site = await serveSite();
-const browser = await launchBrowser();
-const result = {};
-try {
-  // ---- first visit
-  {
-    const context = await browser.newContext({ viewport: { width: 540, height: 960 } });
-    const page = await context.newPage();
-    const cdp = await context.newCDPSession(page);
-    await cdp.send('Network.enable');
-    await cdp.send('Network.setCacheDisabled', { cacheDisabled: true });
-    const bytes = new Map();
-    cdp.on('Network.loadingFinished', (e) => bytes.set(e.requestId, e.encodedDataLength));
-    const urls = new Map();
-    cdp.on('Network.responseReceived', (e) => urls.set(e.requestId, e.response.url));
-    const start = Date.now();
-    await page.goto(pageUrl(site.url, ['--trace', '/trace.jsonl', '--lang', 'English']));
-    await waitForTrace(page, (t) => values(t, 'scene', 'name').includes('Main') && lastFrame(t) >= 2, 'the title');
-    const total = [...bytes.values()].reduce((a, b) => a + b, 0);
-    result.firstVisitBytes = total;
-    result.firstVisitMs = Date.now() - start;
-    result.firstVisitFiles = [...bytes.keys()].map((id) => [urls.get(id)?.replace(site.url, '') || id, bytes.get(id)])
-      .sort((a, b) => b[1] - a[1]).slice(0, 8);
-    await page.waitForFunction(() => Module.assetsReady === true, null, { timeout: 120000 });
-    result.pageBytesWhenAllAssetsIn = [...bytes.values()].reduce((a, b) => a + b, 0);
+const seconds = Number(process.env.ZORBO_BENCH_SECONDS || 10);
+const PHONES = [
+  { name: '390x844', viewport: { width: 390, height: 844 }, deviceScaleFactor: 3 },
+  { name: '360x640', viewport: { width: 360, height: 640 }, deviceScaleFactor: 2 },
+];
+
+async function firstVisit(browser, url) {
+  const context = await browser.newContext({ viewport: PHONES[0].viewport, deviceScaleFactor: 3, hasTouch: true,
+    isMobile: true });
+  try {
+    const w = await firstVisitWalk(context, url);
+    return { bytesToTitle: w.toTitle.bytes, secondsToTitle: w.toTitle.ms / 1000, longestGapMs: Math.round(w.longestGapMs),
+      scenesThatWaited: w.waited };
+  } finally {
     await context.close();
   }
-  // ---- a two-player match, on a canvas of the game's own size and on one
-  // of a phone's size in CSS pixels
-  result.fps = [];
-  for (const [width, height] of [[1080, 1920], [540, 960]]) {
-    const context = await browser.newContext({ viewport: { width, height }, deviceScaleFactor: 1 });
+}
+
+function lighthouse(url) {
+  const bin = process.env.ZORBO_LIGHTHOUSE;
+  if (!bin) return { error: 'no lighthouse (ZORBO_LIGHTHOUSE)' };
+  const flags = ['--headless=new', '--no-sandbox', ...chromiumFlags()].join(' ');
+  const r = spawnSync(process.execPath, [bin, url, '--quiet', '--output=json', '--output-path=stdout',
+    '--only-categories=performance,pwa', `--chrome-flags=${flags}`],
+  { encoding: 'utf8', env: { ...process.env, CHROME_PATH: process.env.ZORBO_CHROMIUM }, maxBuffer: 1 << 28 });
+  if (r.status !== 0) return { error: (r.stderr || '').split('\n').slice(-3).join(' ') };
+  const report = JSON.parse(r.stdout);
+  const audit = (id) => report.audits[id] && report.audits[id].score;
+  return {
+    performance: report.categories.performance.score,
+    pwa: report.categories.pwa ? report.categories.pwa.score : null,
+    installable: audit('installable-manifest'),
+    maskableIcon: audit('maskable-icon'),
+    fcpMs: Math.round(report.audits['first-contentful-paint'].numericValue),
+    lcpMs: Math.round(report.audits['largest-contentful-paint'].numericValue),
+    tbtMs: Math.round(report.audits['total-blocking-time'].numericValue),
+  };
+}
+
+async function matchFrames(browser, url, phone) {
+  const context = await browser.newContext({ viewport: phone.viewport, deviceScaleFactor: phone.deviceScaleFactor,
+    hasTouch: true, isMobile: true });
+  try {
     const page = await context.newPage();
-    await page.goto(pageUrl(site.url, ['--trace', '/trace.jsonl', '--lang', 'English'], matchScript()));
-    await waitForTrace(page, (t) => values(t, 'scene', 'name').includes('PlayerVsPlayer') && lastFrame(t) >= 150, 'the match');
+    const cdp = await context.newCDPSession(page);
+    await cdp.send('Performance.enable');
+    await page.goto(pageUrl(url, ['--trace', '/trace.jsonl', '--lang', 'English'], matchScript()));
+    await waitForTrace(page, (t) => values(t, 'scene', 'name').includes('PlayerVsPlayer') && lastFrame(t) >= 150,
+      'the match');
+    const busy = async () => (await cdp.send('Performance.getMetrics')).metrics.find((m) => m.name === 'TaskDuration').value;
+    const before = await busy();
     const counts = await page.evaluate((secs) => new Promise((resolve) => {
       const perSecond = [];
       let windowStart = performance.now();
-      let n = 0;
+      let n = 0, all = 0;
       function tick(now) {
         ++n;
+        ++all;
         if (now - windowStart >= 1000) {
           perSecond.push(n * 1000 / (now - windowStart));
           n = 0;
           windowStart = now;
         }
-        if (perSecond.length >= secs) resolve(perSecond);
+        if (perSecond.length >= secs) resolve({ perSecond, all });
         else requestAnimationFrame(tick);
       }
       requestAnimationFrame(tick);
     }), seconds);
-    const sorted = [...counts].sort((a, b) => a - b);
-    result.fps.push({ size: `${width}x${height}`, median: Number(sorted[Math.floor(sorted.length / 2)].toFixed(1)),
-      slowest: Number(sorted[0].toFixed(1)) });
+    const spent = (await busy()) - before;
+    const sorted = [...counts.perSecond].sort((a, b) => a - b);
+    return { size: phone.name, median: Number(sorted[Math.floor(sorted.length / 2)].toFixed(1)),
+      slowest: Number(sorted[0].toFixed(1)), mainThreadMsPerFrame: Number((spent * 1000 / counts.all).toFixed(2)) };
+  } finally {
     await context.close();
   }
+}
+
+async function measure(browser, dir) {
+  const site = await startServer(dir, { port: 0 });
+  try {
+    const out = { site: dir };
+    out.firstVisit = await firstVisit(browser, site.url);
+    out.lighthouse = lighthouse(site.url);
+    out.match = [];
+    for (const phone of PHONES) out.match.push(await matchFrames(browser, site.url, phone));
+    return out;
+  } finally {
+    await site.close();
+  }
+}
+
+const browser = await launchBrowser();
+const runs = [];
+try {
+  if (process.env.ZORBO_BENCH_BEFORE) runs.push(['before', await measure(browser, path.resolve(process.env.ZORBO_BENCH_BEFORE))]);
+  runs.push([runs.length ? 'after' : 'this build', await measure(browser, SITE)]);
 } finally {
   await browser.close();
-  await site.close();
 }
+
 const mb = (n) => (n / 1e6).toFixed(2) + ' MB';
-console.log(`first visit until the title plays: ${mb(result.firstVisitBytes)} compressed in ${result.firstVisitMs} ms`);
-for (const [u, b] of result.firstVisitFiles) console.log(`  ${u.padEnd(40)} ${b}`);
-console.log(`the page's own downloads once every asset is in (the rest came through the offline cache): ${mb(result.pageBytesWhenAllAssetsIn)}`);
-for (const f of result.fps)
-  console.log(`two-player match, ${f.size} canvas: median ${f.median} frames a second (slowest second ${f.slowest})`);
-console.log(JSON.stringify({ firstVisitBytes: result.firstVisitBytes, fps: result.fps }));
+const rows = [
+  ['bytes to a playable title (Fast 3G, CPU 4x)', (r) => mb(r.firstVisit.bytesToTitle)],
+  ['seconds to a playable title', (r) => r.firstVisit.secondsToTitle.toFixed(1) + ' s'],
+  ['longest main-thread gap, early-tap walk', (r) => r.firstVisit.longestGapMs + ' ms'],
+  ['Lighthouse performance', (r) => String(r.lighthouse.performance ?? r.lighthouse.error)],
+  ['Lighthouse PWA (installable, maskable icon)', (r) => r.lighthouse.error ? '-' :
+    `${r.lighthouse.pwa} (${r.lighthouse.installable}, ${r.lighthouse.maskableIcon})`],
+  ['Lighthouse FCP / LCP / TBT', (r) => r.lighthouse.error ? '-' :
+    `${r.lighthouse.fcpMs} / ${r.lighthouse.lcpMs} / ${r.lighthouse.tbtMs} ms`],
+];
+for (const phone of PHONES) {
+  rows.push([`match ${phone.name}: frames a second (slowest second)`, (r) => {
+    const m = r.match.find((x) => x.size === phone.name);
+    return `${m.median} (${m.slowest})`;
+  }]);
+  rows.push([`match ${phone.name}: main-thread ms per frame`, (r) => String(r.match.find((x) => x.size === phone.name).mainThreadMsPerFrame)]);
+}
+console.log(['| figure |', ...runs.map(([n]) => ` ${n} |`)].join(''));
+console.log(['|---|', ...runs.map(() => '---|')].join(''));
+for (const [label, get] of rows) console.log(`| ${label} |` + runs.map(([, r]) => ` ${get(r)} |`).join(''));
+console.log(JSON.stringify(Object.fromEntries(runs)));

@@ -1,10 +1,21 @@
 #!/usr/bin/env bash
-# Builds the page and measures first-visit bytes and match frame rate in
-# headless Chromium (see measure.mjs). Usage: bench/web/measure.sh [WEB_BUILD]
+# Builds the page and measures a phone's first visit on the slow link, the
+# early-tap walk, Lighthouse's scores and match frame rates in headless
+# Chromium (see measure.mjs).
+# Usage: bench/web/measure.sh [WEB_BUILD] [BEFORE_SITE]
+# With BEFORE_SITE (an older build's site folder) both are measured in the
+# same run and printed side by side.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 cd "$root"
 bash scripts/web-build.sh "${1:-build-web}" >/dev/null 2>&1
 WEB="$(cd "${1:-build-web}" && pwd)"
 source scripts/web-browser-env.sh
+lh="$WEB/lighthouse/node_modules/lighthouse/cli/index.js"
+if [ ! -f "$lh" ]; then
+  echo "web: installing lighthouse"
+  npm install --silent --prefix "$WEB/lighthouse" --no-save --no-package-lock --no-audit --no-fund lighthouse@11.7.1 >/dev/null
+fi
+export ZORBO_LIGHTHOUSE="$lh"
+if [ -n "${2:-}" ]; then export ZORBO_BENCH_BEFORE="$(cd "$2" && pwd)"; fi
 exec node bench/web/measure.mjs

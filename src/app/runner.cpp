@@ -25,6 +25,7 @@
 #include "engine/ui/ui.h"
 #include "engine/window.h"
 #include "fighters/ai_controller.h"
+#include "scenes/scene_assets.h"
 #include "scenes/scenes.h"
 
 namespace {
@@ -314,6 +315,7 @@ int RunZorbo(int argc, char** argv) {
 
   auto engine = std::make_unique<eng::Engine>(
       eng::EngineOptions{opts.headless, opts.fps, opts.seed});
+  engine->SetSceneGate(SceneAssetsReady);
   Recorder recorder;
   if (!opts.recordFile.empty()) {
     if (!recorder.Open(opts.recordFile, opts, &err)) return Fail(2, err);
@@ -410,13 +412,24 @@ int RunZorbo(int argc, char** argv) {
   Uint64 last = SDL_GetPerformanceCounter();
   auto step = [&]() -> bool {
     if (framesRanOut() || stopped()) return false;
+    // A scene waits for its files (the browser's background download): no
+    // game frame runs, so the game's clock and an input script wait too; the
+    // screen left behind stays drawn with the download's progress.
+    if (engine->SceneWaiting() && !engine->EnterWaitingScene()) {
+      if (window) {
+        window->SkipInput(*engine);
+        engine->Draw();
+      }
+      last = SDL_GetPerformanceCounter();  // the wait is no frame's time
+      return !(window && window->CloseRequested());
+    }
     double realDelta = 0;
     if (!opts.headless) {
       Uint64 now = SDL_GetPerformanceCounter();
       realDelta = double(now - last) / double(freq);
       last = now;
     }
-    for (int due = engine->BeginDisplayFrame(realDelta); due > 0; --due)
+    for (int due = engine->BeginDisplayFrame(realDelta); due > 0 && !engine->SceneWaiting(); --due)
       if (!gameFrame()) return false;
     if (opts.headless) return true;
     engine->Draw();

@@ -24,6 +24,9 @@ class Window {
   virtual ~Window() = default;
   // Platform events into the engine's input and UI (step 1 of the frame).
   virtual void PumpEvents(Engine& e) = 0;
+  // The same while no frame runs (a scene waits for its files): presses and
+  // keys are dropped, the window's own events still count.
+  virtual void SkipInput(Engine& e) = 0;
   // Draws the world and the canvas and presents the frame.
   virtual void Draw(Engine& e) = 0;
   // Saves the last drawn frame as a PNG. False with a message on failure.

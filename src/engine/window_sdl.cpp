@@ -74,7 +74,7 @@ class SdlWindow : public Window {
   bool Init(const Window::Options& o, std::string* error) {
     visible_ = o.visible;
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
-    IMG_Init(IMG_INIT_PNG);
+    IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
     if (!visible_) return InitHidden(error);
 
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
@@ -132,7 +132,12 @@ class SdlWindow : public Window {
     return true;
   }
 
-  void PumpEvents(Engine& e) override {
+  void PumpEvents(Engine& e) override { Pump(e, true); }
+  void SkipInput(Engine& e) override { Pump(e, false); }
+
+  // With deliver false, presses, moves and keys are dropped; the window's own
+  // events (size, focus, close) are still handled.
+  void Pump(Engine& e, bool deliver) {
     if (!vibrates_) {
       e.input().SetVibrator([in = input_.get()](int ms) { in->Vibrate(ms); });
       vibrates_ = true;
@@ -172,7 +177,12 @@ class SdlWindow : public Window {
         e.ui().SetScreen(WindowScreen(ww, wh));
         box = Letterbox::Fit(ww, wh, e.ui().screen().width, e.ui().screen().height);
       }
-      input_->Handle(ev, e, box, ww, wh);
+      bool input = ev.type == SDL_MOUSEBUTTONDOWN || ev.type == SDL_MOUSEBUTTONUP || ev.type == SDL_MOUSEMOTION ||
+                   ev.type == SDL_MOUSEWHEEL || ev.type == SDL_FINGERDOWN || ev.type == SDL_FINGERUP ||
+                   ev.type == SDL_FINGERMOTION || ev.type == SDL_KEYDOWN || ev.type == SDL_KEYUP ||
+                   ev.type == SDL_TEXTINPUT || ev.type == SDL_CONTROLLERBUTTONDOWN ||
+                   ev.type == SDL_CONTROLLERBUTTONUP || ev.type == SDL_CONTROLLERAXISMOTION;
+      if (deliver || !input) input_->Handle(ev, e, box, ww, wh);
     }
   }
 

@@ -133,3 +133,57 @@ export async function shotStats(page, png) {
     return { width: img.width, height: img.height, spread: Math.sqrt(v / n - m * m), colours: colours.size };
   }, png.toString('base64'));
 }
+
+// ---- a phone's first visit
+
+// DevTools' "Fast 3G" (the shared link Lighthouse's mobile run also models),
+// and its CPU slowed four times.
+export const FAST_3G = { offline: false, latency: 562.5, downloadThroughput: (1.6 * 1024 * 1024 / 8) * 0.9,
+  uploadThroughput: (750 * 1024 / 8) * 0.9 };
+
+// Tap Shop as soon as the title plays, then home, then a two-player match.
+// The scenes wait for their files: no frame runs meanwhile, so the script's
+// frames count from each scene's entry.
+export const EARLY_WALK = '1 click Shop\n60 click Home\n90 click PlayerVsPlayer\n120 click P1Select\n' +
+  '122 click P2Select\n200 click P1Grab\n215 click P2Grab\n';
+
+// A first visit (empty cache) of a phone on the slow link: compressed bytes
+// and seconds until the title's first frame, then the early walk until the
+// match has run `matchFrames`; the longest gap between animation frames
+// after the title's first frame, and the scenes that waited for files.
+export async function firstVisitWalk(context, base, { throttle = true, matchFrames = 300 } = {}) {
+  const page = await context.newPage();
+  const cdp = await context.newCDPSession(page);
+  await cdp.send('Network.enable');
+  if (throttle) {
+    await cdp.send('Network.emulateNetworkConditions', FAST_3G);
+    await cdp.send('Emulation.setCPUThrottlingRate', { rate: 4 });
+  }
+  const bytes = new Map();
+  cdp.on('Network.loadingFinished', (e) => bytes.set(e.requestId, e.encodedDataLength));
+  // Every animation frame's time, and when the game's first frame was drawn.
+  await page.addInitScript(() => {
+    window.frameTimes = [];
+    const tick = (now) => {
+      if (window.Module && window.Module.started && window.titleAt === undefined) window.titleAt = now;
+      if (window.titleAt !== undefined) window.frameTimes.push(now);
+      requestAnimationFrame(tick);
+    };
+    requestAnimationFrame(tick);
+  });
+  const start = Date.now();
+  await page.goto(pageUrl(base, ['--trace', '/trace.jsonl', '--lang', 'English'], EARLY_WALK), { waitUntil: 'commit' });
+  await page.waitForFunction(() => window.titleAt !== undefined, null, { timeout: 300000, polling: 50 });
+  const toTitle = { ms: Date.now() - start, bytes: [...bytes.values()].reduce((a, b) => a + b, 0) };
+  const t = await waitForTrace(page, (tr) => values(tr, 'scene', 'name').includes('PlayerVsPlayer') &&
+    lastFrame(tr) >= 120 + matchFrames, 'the match of the early walk', 600000);
+  const gaps = await page.evaluate(() => {
+    let longest = 0;
+    for (let i = 1; i < window.frameTimes.length; ++i)
+      longest = Math.max(longest, window.frameTimes[i] - window.frameTimes[i - 1]);
+    return { longest, frames: window.frameTimes.length };
+  });
+  if (throttle) await cdp.send('Emulation.setCPUThrottlingRate', { rate: 1 });
+  return { page, toTitle, longestGapMs: gaps.longest, frames: gaps.frames,
+    waited: t.filter((e) => e.ev === 'scene_wait').map((e) => e.name), trace: t };
+}

@@ -40,7 +40,9 @@ class AudioSource : public Component {
   int channelGroup_ = -1;
   int ownChannel_ = -1;        // mixer channel playing the own clip (not music)
   float appliedVolume_ = -1;   // volume last handed to the mixer
+  bool musicComing_ = false;   // playing music whose file has not arrived yet
   double Now() const;
+  void StartMusic();
   void ApplyVolume();
 };
 

@@ -13,6 +13,7 @@
 
 #include "engine/audio/audio.h"
 #include "engine/core/engine.h"
+#include "engine/draw/web_assets.h"
 #include "engine/core/trace.h"
 #include "engine/draw/asset_dir.h"
 
@@ -42,12 +43,21 @@ MixerState& M() {
   return s;
 }
 
+// A sound still on its way (the browser's background download): asked for
+// first, and tried again once it is in instead of being taken as missing.
+bool Coming(const std::string& path) {
+  if (AssetStatus(AssetPath(path), path) != AssetState::Coming) return false;
+  WantAssets({path});
+  return true;
+}
+
 int MixVolume(float v) { return int(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME + 0.5f); }
 
 Mix_Chunk* Chunk(const std::string& path) {
   auto& m = M();
   auto it = m.chunks.find(path);
   if (it != m.chunks.end()) return it->second;
+  if (Coming(path)) return nullptr;
   Mix_Chunk* c = Mix_LoadWAV(AssetPath(path).c_str());
   if (!c) LogWarning("audio: cannot load " + path + " (" + Mix_GetError() + ")");
   m.chunks[path] = c;
@@ -58,6 +68,7 @@ Mix_Music* Music(const std::string& path) {
   auto& m = M();
   auto it = m.music.find(path);
   if (it != m.music.end()) return it->second;
+  if (Coming(path)) return nullptr;
   Mix_Music* mus = Mix_LoadMUS(AssetPath(path).c_str());
   if (!mus) LogWarning("audio: cannot load " + path + " (" + Mix_GetError() + ")");
   m.music[path] = mus;
@@ -114,6 +125,7 @@ double ClipLength(const std::string& path) {
   auto it = m.lengths.find(path);
   if (it != m.lengths.end()) return it->second;
   double len = audio::FileLength(AssetPath(path));
+  if (len == 0 && Coming(path)) return 0;
   if (len == 0 && m.open)
     if (Mix_Music* mus = Music(path)) len = std::max(0.0, Mix_MusicDuration(mus));
   m.lengths[path] = len;
@@ -280,14 +292,7 @@ void AudioSource::Play() {
   appliedVolume_ = volume;
   if (isMusic) {
     m.musicOwner = this;
-    if (!m.open || clip.path.empty()) return;
-    if (Mix_Music* mus = Music(clip.path)) {
-      Mix_VolumeMusic(MixVolume(volume));
-      if (Mix_PlayMusic(mus, loop ? -1 : 0) != 0)
-        LogWarning("audio: cannot play " + clip.path + " (" + Mix_GetError() + ")");
-      else if (m.background)
-        Mix_PauseMusic();
-    }
+    StartMusic();
     return;
   }
   if (!m.open || clip.path.empty()) return;
@@ -295,8 +300,24 @@ void AudioSource::Play() {
   if (Mix_Chunk* c = Chunk(clip.path)) ownChannel_ = PlayOn(channelGroup_, c, volume, loop ? -1 : 0, this);
 }
 
+void AudioSource::StartMusic() {
+  auto& m = M();
+  musicComing_ = false;
+  if (!m.open || clip.path.empty()) return;
+  if (Mix_Music* mus = Music(clip.path)) {
+    Mix_VolumeMusic(MixVolume(volume));
+    if (Mix_PlayMusic(mus, loop ? -1 : 0) != 0)
+      LogWarning("audio: cannot play " + clip.path + " (" + Mix_GetError() + ")");
+    else if (m.background)
+      Mix_PauseMusic();
+  } else {
+    musicComing_ = !m.music.count(clip.path);  // not taken as missing: still on its way
+  }
+}
+
 void AudioSource::Stop() {
   auto& m = M();
+  musicComing_ = false;
   bool wasPlaying = playStarted_ >= 0;
   playStarted_ = -1;
   if (isMusic) {
@@ -331,6 +352,11 @@ bool AudioSource::IsPlaying() const {
 
 void AudioSource::Update() {
   if (volume != appliedVolume_) ApplyVolume();  // the field may be set directly
+  // Music that arrived after it was asked for starts from its beginning.
+  if (musicComing_ && M().musicOwner == this && AssetStatus(AssetPath(clip.path), clip.path) == AssetState::Here) {
+    Log("audio: " + clip.path + " arrived, playing it now");
+    StartMusic();
+  }
   if (playStarted_ >= 0 && !IsPlaying()) {
     playStarted_ = -1;
     auto& m = M();

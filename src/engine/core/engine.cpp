@@ -199,13 +199,20 @@ bool Engine::LoadSceneNow(const std::string& name) {
   }
   if (inFrame_) return LoadScene(name);  // never tear the tree down mid-frame
   pendingScene_ = name;
+  SceneGate gate = std::move(sceneGate_);
+  sceneGate_ = nullptr;
   ApplySceneLoad();
   ui_->Layout();
+  sceneGate_ = std::move(gate);
   return true;
 }
 
 void Engine::ApplySceneLoad() {
   if (pendingScene_.empty()) return;
+  // Not ready (its pictures and sounds still on their way): the frame loop
+  // waits, drawing, and enters it through EnterWaitingScene.
+  sceneWaiting_ = sceneGate_ && !sceneGate_(*this, pendingScene_);
+  if (sceneWaiting_) return;
   std::string name = std::move(pendingScene_);
   pendingScene_.clear();
   for (Node* r : Roots())
@@ -217,6 +224,14 @@ void Engine::ApplySceneLoad() {
   ++sceneLoads_;
   if (builder) builder(*this);
   Trace::Event("scene", {{"name", name}});
+}
+
+bool Engine::EnterWaitingScene() {
+  if (!sceneWaiting_) return true;
+  ApplySceneLoad();
+  if (sceneWaiting_) return false;
+  ui_->Layout();
+  return true;
 }
 
 // ---------------------------------------------------------------- messages

@@ -92,6 +92,17 @@ class Engine {
   // Builds a scene now (used for the first scene, before the first frame).
   bool LoadSceneNow(const std::string& name);
   const std::string& ActiveSceneName() const { return activeScene_; }
+  // Asked before a deferred scene load is carried out: false while the
+  // scene cannot be entered yet (its files still on their way). The load
+  // then waits: no frame runs until EnterWaitingScene finds it ready.
+  // LoadSceneNow before the first frame does not ask.
+  using SceneGate = std::function<bool(Engine&, const std::string&)>;
+  void SetSceneGate(SceneGate gate) { sceneGate_ = std::move(gate); }
+  bool SceneWaiting() const { return sceneWaiting_; }
+  const std::string& WaitingSceneName() const { return pendingScene_; }
+  // Asks the gate again and enters the scene when it is ready; true once
+  // nothing waits.
+  bool EnterWaitingScene();
   // Scenes built so far (a reload counts too).
   uint64_t SceneLoads() const { return sceneLoads_; }
 
@@ -205,6 +216,8 @@ class Engine {
   std::string activeScene_;
   uint64_t sceneLoads_ = 0;
   std::string pendingScene_;
+  SceneGate sceneGate_;
+  bool sceneWaiting_ = false;
   bool quit_ = false;
   bool inFrame_ = false;
   // The display clock: headless in whole display frames (exact), in a window

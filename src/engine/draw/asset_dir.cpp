@@ -1,11 +1,11 @@
 #include "engine/draw/asset_dir.h"
 
 #include <SDL.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
-
-#include "engine/draw/web_assets.h"
+#include <string_view>
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
@@ -73,7 +73,14 @@ const std::string& AssetDir() {
 
 std::string AssetPath(const std::string& relative) {
   std::string full = AssetDir() + "/" + relative;
-  EnsureAssetFile(full, relative);
+  // The browser build keeps large opaque pictures as JPEG beside the name
+  // the game asks for (tools/web_pictures.py).
+  constexpr std::string_view kPng = ".png";
+  if (relative.size() > kPng.size() && relative.compare(relative.size() - kPng.size(), kPng.size(), kPng) == 0 &&
+      ::access(full.c_str(), F_OK) != 0) {
+    std::string jpg = full.substr(0, full.size() - kPng.size()) + ".jpg";
+    if (::access(jpg.c_str(), F_OK) == 0) return jpg;
+  }
   return full;
 }
 

@@ -114,7 +114,7 @@ void SetForBlitter(bool forBlitter) {
 
 void Prefetch(const std::vector<std::string>& paths) {
   Loader& l = L();
-  IMG_Init(IMG_INIT_PNG);  // once, here: the workers must not race to do it
+  IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);  // once, here: the workers must not race to do it
   std::vector<std::pair<uintmax_t, std::string>> sized;
   {
     std::lock_guard<std::mutex> lock(l.mu);

@@ -248,7 +248,7 @@ void SdlRenderer::DrawPictureQuad(const LoadedImage& p, Vec2 center, Vec2 size, 
 void SdlRenderer::Image(const Sprite& s, Vec2 center, Vec2 size, Color tint) {
   if (s.path.empty()) return;
   const LoadedImage* p = textures_->Get(s.path);
-  if (!p) return Missing(center, size);
+  if (!p) return textures_->Has(s.path) ? Missing(center, size) : void();  // not there: still on its way
   DrawPictureQuad(*p, center, size, ToSdl(tint), -1);
 }
 
@@ -256,7 +256,7 @@ void SdlRenderer::ImageRadial(const Sprite& s, Vec2 center, Vec2 size, Color tin
   if (!(fill > 0)) return;
   if (!s.path.empty()) {
     const LoadedImage* p = textures_->Get(s.path);
-    if (!p) return Missing(center, size);
+    if (!p) return textures_->Has(s.path) ? Missing(center, size) : void();  // not there: still on its way
     return DrawPictureQuad(*p, center, size, ToSdl(tint), fill >= 1 ? -1 : 1 - fill);
   }
   if (fill >= 1) return FillRect(center, size, tint);

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <functional>
 
+#include "engine/draw/web_assets.h"
 #include "engine/core/trace.h"
 #include "engine/draw/asset_dir.h"
 
@@ -62,6 +63,13 @@ TTF_Font* TextCache::Font(int pixelSize, bool bold) {
   auto it = fonts_.find(key);
   if (it != fonts_.end()) return it->second;
   std::string file = FontFile(bold);
+  // Still on its way (the browser's background download): no text in this
+  // face until it is in.
+  std::string rel = std::string("fonts/") + (bold ? "NanumGothicBold.ttf" : "NanumGothic.ttf");
+  if (AssetStatus(file, rel) == AssetState::Coming) {
+    WantAssets({rel});
+    return nullptr;
+  }
   TTF_Font* f = TTF_OpenFont(file.c_str(), pixelSize);
   if (!f && !fontMissingLogged_) {
     fontMissingLogged_ = true;
@@ -88,7 +96,9 @@ const TextCache::Entry& TextCache::Get(const std::string& utf8, int pixelSize, b
 
   Entry e;
   std::unique_ptr<soft::Picture> pixels;
-  if (TTF_Font* f = Font(pixelSize, bold)) {
+  TTF_Font* f = Font(pixelSize, bold);
+  if (!f && !fonts_.count({pixelSize, bold})) return empty_;  // its face is on its way: not kept
+  if (f) {
     TTF_SetFontWrappedAlign(f, align < 0   ? TTF_WRAPPED_ALIGN_LEFT
                                : align > 0 ? TTF_WRAPPED_ALIGN_RIGHT
                                            : TTF_WRAPPED_ALIGN_CENTER);

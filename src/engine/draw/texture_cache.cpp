@@ -8,6 +8,7 @@
 #include "engine/core/trace.h"
 #include "engine/draw/asset_dir.h"
 #include "engine/draw/picture_loader.h"
+#include "engine/draw/web_assets.h"
 
 namespace eng {
 
@@ -78,8 +79,14 @@ LoadedImage TextureCache::Make(SDL_Surface* s) const {
 const LoadedImage* TextureCache::Get(const std::string& path) {
   auto it = pictures_.find(path);
   if (it != pictures_.end()) return it->second.get();
-  ++loads_;
   std::string full = AssetPath(path);
+  // Still on its way (the browser's background download): nothing drawn
+  // until it is in (Has stays false), and it comes first.
+  if (AssetStatus(full, path) == AssetState::Coming) {
+    WantAssets({path});
+    return nullptr;
+  }
+  ++loads_;
   std::unique_ptr<LoadedImage> entry;
   bool prefetched = false;
   pictures::Decoded early = pictures::Take(path, &prefetched);

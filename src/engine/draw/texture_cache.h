@@ -30,7 +30,8 @@ class TextureCache {
   ~TextureCache();
   TextureCache(const TextureCache&) = delete;
   TextureCache& operator=(const TextureCache&) = delete;
-  // nullptr when the file is missing or cannot be read.
+  // nullptr when the file is missing or cannot be read, or is still on its
+  // way (then Has stays false and it is tried again on the next Get).
   const LoadedImage* Get(const std::string& path);
   // Registers a picture made in code under a path (the surface stays the caller's).
   void Adopt(const std::string& path, SDL_Surface* s);

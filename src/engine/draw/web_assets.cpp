@@ -1,21 +1,50 @@
 #include "engine/draw/web_assets.h"
 
+#include <unistd.h>
+
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
-#include <unistd.h>
 #endif
 
 namespace eng {
 
-void EnsureAssetFile(const std::string& fullPath, const std::string& relative) {
+namespace {
 #ifdef __EMSCRIPTEN__
-  if (::access(fullPath.c_str(), F_OK) == 0) return;
-  EM_ASM({
-    if (Module.zorboFetchAssetNow) Module.zorboFetchAssetNow(UTF8ToString($0), UTF8ToString($1));
-  }, fullPath.c_str(), relative.c_str());
+std::string Joined(const std::vector<std::string>& prefixes) {
+  std::string all;
+  for (const std::string& p : prefixes) all += p + "\n";
+  return all;
+}
+#endif
+}  // namespace
+
+AssetState AssetStatus(const std::string& fullPath, const std::string& relative) {
+  if (::access(fullPath.c_str(), F_OK) == 0) return AssetState::Here;
+#ifdef __EMSCRIPTEN__
+  int coming = EM_ASM_INT({ return Module.zorboAssets ? Module.zorboAssets.coming(UTF8ToString($0)) : 0; },
+                          relative.c_str());
+  if (coming) return AssetState::Coming;
 #else
-  (void)fullPath;
   (void)relative;
+#endif
+  return AssetState::Missing;
+}
+
+void WantAssets(const std::vector<std::string>& prefixes) {
+#ifdef __EMSCRIPTEN__
+  EM_ASM({ if (Module.zorboAssets) Module.zorboAssets.want(UTF8ToString($0)); }, Joined(prefixes).c_str());
+#else
+  (void)prefixes;
+#endif
+}
+
+double AssetsIn(const std::vector<std::string>& prefixes) {
+#ifdef __EMSCRIPTEN__
+  return EM_ASM_DOUBLE({ return Module.zorboAssets ? Module.zorboAssets.share(UTF8ToString($0)) : 1; },
+                       Joined(prefixes).c_str());
+#else
+  (void)prefixes;
+  return 1;
 #endif
 }
 

@@ -1,0 +1,18 @@
+#pragma once
+// Which files each scene needs before it is entered: in the browser they
+// may still be on their way. While they come, the screen being left stays
+// on show with the download's progress over it.
+#include <string>
+#include <vector>
+
+namespace eng {
+class Engine;
+}
+
+// The asset prefixes the scene draws and plays ("robots/", ...); empty for
+// the title, whose files come with the page.
+std::vector<std::string> SceneAssets(const std::string& scene);
+
+// The engine's scene gate: true once the scene's files are in. Until then
+// it asks for them first and shows how far they are.
+bool SceneAssetsReady(eng::Engine& e, const std::string& scene);

@@ -1,0 +1,44 @@
+// A phone's first visit on the slow link: the title plays after little,
+// and the early walk through the shop and a match never freezes.
+import test from 'node:test';
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+import { launchBrowser, serveSite, firstVisitWalk, SITE, values } from './support.mjs';
+
+let browser;
+let site;
+test.before(async () => {
+  site = await serveSite();
+  browser = await launchBrowser();
+});
+test.after(async () => {
+  if (browser) await browser.close();
+  if (site) await site.close();
+});
+
+test('no script of the page fetches synchronously', () => {
+  const page = fs.readFileSync(path.join(SITE, 'zorbo-page.js'), 'utf8');
+  assert.doesNotMatch(page, /XMLHttpRequest/);
+});
+
+test('a first visit on Fast 3G with a slowed CPU: a small title, then shop and match with no freeze', async () => {
+  const context = await browser.newContext({ viewport: { width: 390, height: 844 }, deviceScaleFactor: 3,
+    hasTouch: true, isMobile: true });
+  const walk = await firstVisitWalk(context, site.url);
+  assert.ok(walk.toTitle.bytes <= 1.5e6, `the title played after ${walk.toTitle.bytes} bytes`);
+  assert.ok(walk.longestGapMs <= 200, `the page froze for ${walk.longestGapMs} ms`);
+  // The shop was tapped before its pictures were in: it waited, drawing.
+  assert.ok(walk.waited.includes('Shop'), `no scene waited: ${walk.waited}`);
+  const shown = values(walk.trace, 'text', 'value', 'node', 'SceneLoadingText');
+  assert.ok(shown.length > 0 && shown.every((v) => /^Loading \d+%$/.test(v)), `progress: ${shown.slice(0, 3)}`);
+  await context.close();
+});
+
+test('the manifest makes an installable app: an id and a maskable icon', async () => {
+  const manifest = JSON.parse(fs.readFileSync(path.join(SITE, 'manifest.webmanifest'), 'utf8'));
+  assert.equal(manifest.id, './');
+  const maskable = manifest.icons.filter((i) => i.purpose.split(' ').includes('maskable'));
+  assert.equal(maskable.length, 1);
+  assert.ok(fs.existsSync(path.join(SITE, maskable[0].src)));
+});

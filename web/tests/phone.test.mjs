@@ -1,0 +1,176 @@
+// The page on a phone: a first visit on a slow link that never freezes and
+// fetches little before the title, nothing of the page over the game, saves
+// that survive a reload at once, and a buzz on a catch.
+import test from 'node:test';
+import assert from 'node:assert/strict';
+import { launchBrowser, serveSite, pageUrl, waitForTrace, values, lastFrame, matchScript } from './support.mjs';
+
+let browser;
+let site;
+test.before(async () => {
+  site = await serveSite();
+  browser = await launchBrowser();
+});
+test.after(async () => {
+  if (browser) await browser.close();
+  if (site) await site.close();
+});
+
+const PHONES = [
+  { name: '390x844', viewport: { width: 390, height: 844 }, deviceScaleFactor: 3 },
+  { name: '360x640', viewport: { width: 360, height: 640 }, deviceScaleFactor: 2 },
+];
+
+async function phonePage(phone, extra = {}) {
+  const context = await browser.newContext({ viewport: phone.viewport, deviceScaleFactor: phone.deviceScaleFactor,
+    hasTouch: true, isMobile: true, ...extra });
+  const page = await context.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(String(e)));
+  return { context, page, errors };
+}
+
+// Trace lines the page prints to its console (--trace /dev/stdout), as they come.
+function traceLines(page) {
+  const lines = [];
+  const waiters = [];
+  page.on('console', (m) => {
+    const t = m.text();
+    if (!t.startsWith('{"f":')) return;
+    let ev;
+    try {
+      ev = JSON.parse(t);
+    } catch {
+      return;
+    }
+    lines.push(ev);
+    for (const w of [...waiters]) {
+      if (w.test(ev)) {
+        waiters.splice(waiters.indexOf(w), 1);
+        w.resolve(ev);
+      }
+    }
+  });
+  return {
+    lines,
+    next(testFn, what, ms = 300000) {
+      const seen = lines.find(testFn);
+      if (seen) return Promise.resolve(seen);
+      return new Promise((resolve, reject) => {
+        const w = { test: testFn, resolve };
+        waiters.push(w);
+        setTimeout(() => reject(new Error(`timed out waiting for ${what}`)), ms);
+      });
+    },
+  };
+}
+
+// The shop's rewarded ad watched to its end: 100 gold.
+const REWARD_SCRIPT = '30 click Shop\n150 click WatchAd\n500 click AdClose\n';
+const ARGS = ['--trace', '/dev/stdout', '--lang', 'English'];
+
+async function goldAfterReload(page) {
+  const seen = traceLines(page);
+  await page.goto(pageUrl(site.url, ARGS, '30 click Shop\n'), { waitUntil: 'commit' });
+  const gold = await seen.next((e) => e.ev === 'text' && e.node === 'GoldText', 'the shop\'s gold');
+  return gold.value;
+}
+
+for (const [when, isIt] of [
+  ['0 ms after the reward\'s pref event', (e) => e.ev === 'pref' && e.key === 'Gold_v1'],
+  ['at once after the reward shows', (e) => e.ev === 'text' && e.node === 'ResultGoldText'],
+]) {
+  test(`a reload ${when} keeps the gold`, async () => {
+    const { context, page, errors } = await phonePage(PHONES[0]);
+    const seen = traceLines(page);
+    await page.goto(pageUrl(site.url, ARGS, REWARD_SCRIPT));
+    const ev = await seen.next(isIt, when);
+    await page.reload({ waitUntil: 'commit' });
+    if (ev.ev === 'pref') {
+      // The event means IndexedDB has the value, and it came a frame or two after the write.
+      const shown = seen.lines.find((e) => e.ev === 'text' && e.node === 'ResultGoldText');
+      assert.ok(shown, 'the reward showed before its pref event');
+      assert.ok(ev.f - shown.f <= 2, `pref came ${ev.f - shown.f} frames after the write`);
+    }
+    assert.equal(await goldAfterReload(page), '100');
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+}
+
+test('nothing of the page lies over the game, on either phone, in any scene', async () => {
+  for (const phone of PHONES) {
+    const { context, page, errors } = await phonePage(phone);
+    await page.goto(pageUrl(site.url, ['--trace', '/trace.jsonl', '--lang', 'English'], matchScript(400)));
+    const checkScene = async (scene) => {
+      await waitForTrace(page, (t) => values(t, 'scene', 'name').includes(scene), scene);
+      // Every point of the canvas, a grid 16 CSS px apart (a thumb-sized
+      // control covers several), belongs to the game's canvas.
+      const covered = await page.evaluate(() => {
+        const c = document.querySelector('canvas');
+        const r = c.getBoundingClientRect();
+        const bad = [];
+        for (let y = r.top + 2; y < r.bottom; y += 16)
+          for (let x = r.left + 2; x < r.right; x += 16) {
+            const el = document.elementFromPoint(x, y);
+            if (el !== c) bad.push(`${Math.round(x)},${Math.round(y)}: ${el ? el.tagName + '#' + el.id : 'nothing'}`);
+          }
+        return bad;
+      });
+      assert.deepEqual(covered.slice(0, 5), [], `${phone.name} ${scene}: the page covers the game`);
+    };
+    await checkScene('Main');
+    await checkScene('PlayerVsPlayer');
+    assert.deepEqual(errors, []);
+    await context.close();
+  }
+});
+
+test('full screen is the title\'s own button, a tap away', async () => {
+  for (const phone of PHONES) {
+    const { context, page } = await phonePage(phone);
+    await page.goto(pageUrl(site.url, ['--trace', '/trace.jsonl', '--lang', 'English']));
+    await waitForTrace(page, (t) => values(t, 'scene', 'name').includes('Main') && lastFrame(t) >= 10, 'the title');
+    assert.equal(await page.locator('button').count(), 0, 'the page has a button of its own');
+    // The row of small buttons: the fifth, at canvas (440, -680) from the
+    // centre of the 1080x1920 canvas, 150 canvas px wide.
+    const at = await page.evaluate(() => {
+      const r = document.querySelector('canvas').getBoundingClientRect();
+      const s = Math.min(r.width / 1080, r.height / 1920);
+      const left = r.left + (r.width - 1080 * s) / 2, top = r.top + (r.height - 1920 * s) / 2;
+      return { x: left + (540 + 440) * s, y: top + (960 + 680) * s, size: 150 * s };
+    });
+    assert.ok(at.size >= 48, `${phone.name}: the button is ${at.size} CSS px`);
+    await page.touchscreen.tap(at.x, at.y);
+    await waitForTrace(page, (t) => values(t, 'log', 'text').includes('fullscreen on'), `${phone.name}: full screen`);
+    await context.close();
+  }
+});
+
+test('a catch buzzes the phone, and not with the sound effects off', async () => {
+  for (const sfxOff of [false, true]) {
+    const { context, page } = await phonePage(PHONES[1]);
+    await context.addInitScript(() => {
+      window.buzzes = [];
+      navigator.vibrate = (ms) => {
+        window.buzzes.push(ms);
+        return true;
+      };
+    });
+    const script = (sfxOff ? '10 click SfxSwitch\n' : '') + matchScript(1500);
+    await page.goto(pageUrl(site.url, ['--trace', '/trace.jsonl', '--lang', 'English'], script));
+    const t = await waitForTrace(page, (tr) => lastFrame(tr) >= 1500 ||
+      (!sfxOff && tr.some((e) => e.ev === 'vibrate')), 'a catch');
+    const traced = t.filter((e) => e.ev === 'vibrate').map((e) => e.ms);
+    const buzzes = await page.evaluate(() => window.buzzes);
+    if (sfxOff) {
+      assert.ok(t.filter((e) => e.ev === 'state' && e.state === 'Pulling').length > 0, 'no catch in the match');
+      assert.deepEqual(traced, []);
+      assert.deepEqual(buzzes, []);
+    } else {
+      assert.deepEqual(buzzes, traced.slice(0, buzzes.length));
+      assert.ok(buzzes.length >= 1 && buzzes[0] > 0);
+    }
+    await context.close();
+  }
+});
