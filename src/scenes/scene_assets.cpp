@@ -9,7 +9,7 @@
 #include "engine/ui/ui.h"
 #include "profile/game_manager.h"
 #include "scenes/arena_view.h"
-#include "screens/strings.h"
+#include "profile/strings.h"
 
 namespace {
 
