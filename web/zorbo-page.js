@@ -19,50 +19,65 @@
   const script = params.get('script');
   if (script !== null) args.push('--input', '/input.txt');
 
-  // ---- saves: the game's data folder lives in IndexedDB. Each write the
-  // game makes gets a number; `committed` is the highest one whose copy
-  // IndexedDB has committed (the game traces "pref" only then).
-  let syncing = false;
-  let again = false;
+  // ---- saves: the game's data folder lives in IndexedDB (in the form the
+  // runtime's IDBFS reads back at start). Each write the game makes gets a
+  // number and goes at once as one IndexedDB transaction holding the whole
+  // folder, committed there and then: no read comes first, so a tab closed
+  // a moment later still has it asked for. IndexedDB runs them in order;
+  // `committed` is the highest number it has committed (the game traces
+  // "pref" only then).
   let requested = 0;
   let committed = 0;
+  let pending = 0;
+  let unsaved = 0;    // the number of a write whose copy failed, to try again
   let failed = null;  // {upTo, why} of a copy IndexedDB refused
-  function syncSaves() {
-    if (syncing) {
-      again = true;
+  let stored = null;  // the folder's paths IndexedDB holds
+  function copySaves(upTo) {
+    const db = IDBFS.dbs[saveDir];
+    const mount = FS.lookupPath(saveDir).node.mount;
+    let local = null;
+    IDBFS.getLocalSet(mount, (err, set) => { local = err ? null : set.entries; });
+    if (!db || !local || !stored) {
+      // No open database (IndexedDB refused it at start): the runtime's own way.
+      ++pending;
+      FS.syncfs(false, (err) => done(upTo, err));
       return;
     }
-    syncing = true;
-    const upTo = requested;
-    FS.syncfs(false, (err) => {
-      syncing = false;
-      if (err) {
-        failed = { upTo, why: String((err && err.message) || err) };
-        console.warn('zorbo: saving to IndexedDB failed', err);
-      } else {
-        committed = Math.max(committed, upTo);
+    try {
+      const tx = db.transaction([IDBFS.DB_STORE_NAME], 'readwrite');
+      const store = tx.objectStore(IDBFS.DB_STORE_NAME);
+      for (const path of Object.keys(local)) {
+        IDBFS.loadLocalEntry(path, (err, entry) => { if (!err) store.put(entry, path); });
       }
-      Module.savesSynced = (Module.savesSynced || 0) + 1;
-      if (again) {
-        again = false;
-        syncSaves();
-      }
-    });
+      for (const path of stored) if (!(path in local)) store.delete(path);
+      stored = new Set(Object.keys(local));
+      ++pending;
+      tx.oncomplete = () => done(upTo, null);
+      tx.onabort = () => done(upTo, tx.error || new Error('the copy was aborted'));
+      if (tx.commit) tx.commit();
+    } catch (e) {
+      done(upTo, e, true);
+    }
+  }
+  function done(upTo, err, notStarted) {
+    if (!notStarted) --pending;
+    if (err) {
+      stored = null;  // not known any more: the next copy goes the runtime's way
+      unsaved = Math.max(unsaved, upTo);
+      failed = { upTo, why: String((err && err.message) || err) };
+      console.warn('zorbo: saving to IndexedDB failed', err);
+    } else {
+      committed = Math.max(committed, upTo);
+      if (unsaved <= committed) unsaved = 0;
+    }
   }
   function savesWritten() {
-    ++requested;
-    syncSaves();
+    copySaves(++requested);
     return requested;
   }
-  // A closing or hidden tab: a write queued behind a running copy goes now
-  // instead of after it, while the page may still run.
+  // A closing or hidden tab: a write whose copy failed is tried once more.
   function flushSaves() {
-    if (!Module.started || !again) return;
-    again = false;
-    const upTo = requested;
-    FS.syncfs(false, (err) => {
-      if (!err) committed = Math.max(committed, upTo);
-    });
+    if (Module.started && unsaved) copySaves(requested);
   }
   window.addEventListener('pagehide', flushSaves);
   document.addEventListener('visibilitychange', () => {
@@ -283,7 +298,7 @@
     zorboSavesWritten: savesWritten,
     zorboSavesCommitted: () => committed,
     zorboSavesFailed: () => { const f = failed; failed = null; return f; },
-    savesIdle: () => !syncing && !again,
+    savesIdle: () => pending === 0,
     zorboAssets: assets,
     instantiateWasm(imports, done) {
       fetchWasm(imports).then((r) => done(r.instance, r.module), (e) => {
@@ -298,7 +313,14 @@
       FS.mount(IDBFS, {}, saveDir);
       Module.addRunDependency('saves');
       FS.syncfs(true, (err) => {
-        if (err) console.warn('zorbo: cannot read saves from IndexedDB', err);
+        if (err) {
+          console.warn('zorbo: cannot read saves from IndexedDB', err);
+        } else {
+          // Read back whole: IndexedDB holds what the folder holds now.
+          IDBFS.getLocalSet(FS.lookupPath(saveDir).node.mount, (e, set) => {
+            if (!e) stored = new Set(Object.keys(set.entries));
+          });
+        }
         Module.removeRunDependency('saves');
       });
       if (script !== null) FS.writeFile('/input.txt', script);

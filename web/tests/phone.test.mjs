@@ -132,13 +132,13 @@ test('full screen is the title\'s own button, a tap away', async () => {
     await page.goto(pageUrl(site.url, ['--trace', '/trace.jsonl', '--lang', 'English']));
     await waitForTrace(page, (t) => values(t, 'scene', 'name').includes('Main') && lastFrame(t) >= 10, 'the title');
     assert.equal(await page.locator('button').count(), 0, 'the page has a button of its own');
-    // The row of small buttons: the fifth, at canvas (440, -680) from the
-    // centre of the 1080x1920 canvas, 150 canvas px wide.
+    // The row of small buttons at the screen's foot, the sixth 450 canvas
+    // pixels right of the middle, its centre 280 above the foot (the canvas
+    // takes the phone's shape, 1080 canvas pixels wide), 150 wide.
     const at = await page.evaluate(() => {
       const r = document.querySelector('canvas').getBoundingClientRect();
-      const s = Math.min(r.width / 1080, r.height / 1920);
-      const left = r.left + (r.width - 1080 * s) / 2, top = r.top + (r.height - 1920 * s) / 2;
-      return { x: left + (540 + 440) * s, y: top + (960 + 680) * s, size: 150 * s };
+      const k = r.width / 1080;
+      return { x: r.left + r.width / 2 + 450 * k, y: r.bottom - 280 * k, size: 150 * k };
     });
     assert.ok(at.size >= 48, `${phone.name}: the button is ${at.size} CSS px`);
     await page.touchscreen.tap(at.x, at.y);
