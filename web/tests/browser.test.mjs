@@ -135,10 +135,10 @@ test('a tall phone is filled whole and its bottom row of buttons sits at the bot
     return { top: mean(0), bottom: mean(img.height - 30) };
   }, png.toString('base64'));
   assert.ok(bands.top > 20 && bands.bottom > 20, `black bars: ${JSON.stringify(bands)}`);
-  // The Korean button keeps to the screen's foot: 200 canvas pixels right of
+  // The Korean button keeps to the screen's foot: 90 canvas pixels right of
   // the middle, its centre 888.5 below the screen's (1080 canvas pixels to 390 CSS).
   const k = 390 / 1080;
-  await page.touchscreen.tap(195 + 200 * k, 422 + 888.5 * k);
+  await page.touchscreen.tap(195 + 90 * k, 422 + 888.5 * k);
   await waitForTrace(page, (t) => values(t, 'pref', 'value', 'key', 'GameLanguage').includes('Korean'), 'the Korean button');
   assert.deepEqual(errors, []);
   await context.close();

@@ -159,12 +159,12 @@ test('a catch buzzes the phone, and not with the sound effects off', async () =>
     });
     const script = (sfxOff ? '10 click SfxSwitch\n' : '') + matchScript(1500);
     await page.goto(pageUrl(site.url, ['--trace', '/trace.jsonl', '--lang', 'English'], script));
-    const t = await waitForTrace(page, (tr) => lastFrame(tr) >= 1500 ||
-      (!sfxOff && tr.some((e) => e.ev === 'vibrate')), 'a catch');
+    // Until a robot is caught (and a few frames more, for a buzz to show).
+    const caught = (tr) => tr.find((e) => e.ev === 'state' && e.state === 'Pulling');
+    const t = await waitForTrace(page, (tr) => caught(tr) && lastFrame(tr) >= caught(tr).f + 5, 'a catch');
     const traced = t.filter((e) => e.ev === 'vibrate').map((e) => e.ms);
     const buzzes = await page.evaluate(() => window.buzzes);
     if (sfxOff) {
-      assert.ok(t.filter((e) => e.ev === 'state' && e.state === 'Pulling').length > 0, 'no catch in the match');
       assert.deepEqual(traced, []);
       assert.deepEqual(buzzes, []);
     } else {
