@@ -32,13 +32,13 @@ void ShowProgress(eng::Engine& e, const std::string& scene, double share) {
   eng::Node* root = e.FindByName("SceneLoading");
   if (!root) {
     eng::Trace::Event("scene_wait", {{"name", scene}, {"share", share}});
-    eng::Panel* shade = arena::MakePanel(e, nullptr, "SceneLoading", {0, 0},
-                                         {float(eng::kCanvasWidth), float(eng::kCanvasHeight)}, kShade);
+    eng::Panel* shade = arena::MakeScreenPanel(e, nullptr, "SceneLoading", kShade);
     shade->blocksPointers = true;
     root = shade->node();
     arena::MakeText(e, root, "SceneLoadingText", {0, 0}, {900, 90}, kLabelFont);
     arena::MakePanel(e, root, "SceneLoadingBar", {0, kBarY}, kBarSize, kBarBack);
     arena::MakePanel(e, root, "SceneLoadingFill", {0, kBarY}, kBarSize, kBarFill);
+    e.ui().Layout();  // no frame runs while the scene waits: the shade takes the screen now
   }
   if (eng::Node* text = e.FindByName("SceneLoadingText"))
     if (auto* t = text->Get<eng::Text>(); t && t->Value() != Label(percent)) t->SetText(Label(percent));
