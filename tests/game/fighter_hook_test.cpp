@@ -183,7 +183,9 @@ TEST_P(FighterBuzz, CatchingARobotVibratesWhileEffectsAreOn) {
   ASSERT_TRUE(Until([&] { return !Events({"\"name\":\"OnDead\""}).empty(); }, 10));
   auto buzz = Events({"\"ev\":\"vibrate\""});
   ASSERT_EQ(buzz.size(), sfxOn ? 1u : 0u);
-  if (sfxOn) EXPECT_NE(buzz[0].find("\"ms\":60"), std::string::npos);
+  if (sfxOn) {
+    EXPECT_NE(buzz[0].find("\"ms\":60"), std::string::npos);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Effects, FighterBuzz, ::testing::Bool());
