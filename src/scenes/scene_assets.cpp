@@ -54,6 +54,7 @@ void ShowProgress(eng::Engine& e, const std::string& scene, double share) {
 
 std::vector<std::string> SceneAssets(const std::string& scene) {
   if (scene == "Shop") return {"ui/", "robots/", "sounds/sfx/"};
+  if (scene == "Trophies") return {"ui/", "sounds/sfx/"};
   if (scene == "PlayerVsPlayer" || scene == "PlayerVsComputer") {
     bool korean = Strings::IsKorean(GameManager::Instance().GameLanguage());
     return {"ui/", "robots/", "fx/", "buffs/", "minions/", "arena/", "sounds/sfx/",
