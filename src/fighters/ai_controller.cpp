@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "engine/physics/physics.h"
 #include "engine/core/trace.h"
+#include "engine/physics/physics.h"
+#include "fighters/messages.h"
 #include "fighters/player_controller.h"
 #include "fighters/zorbo_grab_hand.h"
 #include "profile/game_consts.h"
@@ -177,7 +178,7 @@ bool AiController::ShrugsOff() {
   return true;
 }
 
-void AiController::TookMinion(eng::Node*) { SendToController("GetMinionByCom"); }
+void AiController::TookMinion(eng::Node*) { SendToController(msg::GetMinionByCom); }
 
 void AiController::CaughtBuffTimes(float* blue, float* red) {
   if (!player) return;

@@ -4,6 +4,7 @@
 
 #include "engine/input/input.h"
 #include "fighters/ai_hooks.h"
+#include "fighters/messages.h"
 #include "profile/game_consts.h"
 
 namespace {
@@ -107,11 +108,11 @@ void PlayerController::OnGrab() {
 }
 
 void PlayerController::PaidForBuff(eng::Node* buff) {
-  if (isSoloPlay) SendToController("GetGold", eng::ValueAt{GameConsts::BuffGold, buff->Position()});
+  if (isSoloPlay) SendToController(msg::GetGold, eng::ValueAt{GameConsts::BuffGold, buff->Position()});
 }
 
 void PlayerController::TookMinion(eng::Node* minion) {
-  SendToController("GetMinion", eng::ValueAt{0, minion->Position()});
+  SendToController(msg::GetMinion, eng::ValueAt{0, minion->Position()});
 }
 
 void PlayerController::CaughtBuffTimes(float* blue, float* red) {

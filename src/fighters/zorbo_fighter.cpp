@@ -6,6 +6,7 @@
 #include "engine/core/trace.h"
 #include "engine/input/input.h"
 #include "engine/physics/physics.h"
+#include "fighters/messages.h"
 #include "profile/game_consts.h"
 #include "profile/game_manager.h"
 #include "services/sound_manager.h"
@@ -58,11 +59,11 @@ void ZorboFighter::Awake() {
   moveDir = 0;
   flashEnable = grabEnable = play = false;
 
-  OnMessage("GrabObject", [this](const eng::MsgArg& a) {
+  OnMessage(msg::GrabObject, [this](const eng::MsgArg& a) {
     if (auto* n = std::get_if<eng::Node*>(&a)) GrabObject(*n);
   });
-  OnMessage("OnStruggle", [this](const eng::MsgArg&) { OnStruggle(); });
-  OnMessage("OnDead", [this](const eng::MsgArg&) { OnDead(); });
+  OnMessage(msg::OnStruggle, [this](const eng::MsgArg&) { OnStruggle(); });
+  OnMessage(msg::OnDead, [this](const eng::MsgArg&) { OnDead(); });
 }
 
 void ZorboFighter::Start() { gameController = engine().FindWithTag("GameController"); }
@@ -269,7 +270,7 @@ void ZorboFighter::GrabObject(eng::Node* obj) {
   } else if (tag == "Blue" || tag == "Red") {
     const bool blue = tag == "Blue";
     PlaySfx(Sfx::Catch);
-    SendToController("GetBuff", tag);
+    SendToController(msg::GetBuff, tag);
     PaidForBuff(obj);
     BackToIdleAfterTake();
     (blue ? blueDuration : redDuration) = BuffDurationTime;
@@ -296,8 +297,8 @@ void ZorboFighter::BackToIdleAfterTake() {
 
 eng::Routine ZorboFighter::Pulling() {
   SetHandCollider(false);
-  if (enemyZorboquix) engine().SendUpward(enemyZorboquix, "OnStruggle");
-  SendToController("GetScore", int(PlayerNumber));
+  if (enemyZorboquix) engine().SendUpward(enemyZorboquix, msg::OnStruggle);
+  SendToController(msg::GetScore, int(PlayerNumber));
   const float start = GrabString ? GrabString->LocalScale().y : 0.0f;
   const int n = int((start - kPullMargin) * kFlightSteps / kFullLength);
   for (int i = 0; i < n; ++i) {
@@ -317,7 +318,7 @@ eng::Routine ZorboFighter::Pulling() {
     StartRoutine(GetBuff("Red"), "GetBuff");
   }
   if (enemyZorboquix && engine().IsAlive(enemyZorboquix))
-    engine().SendUpward(enemyZorboquix, "OnDead");
+    engine().SendUpward(enemyZorboquix, msg::OnDead);
   SetHandCollider(true);
   SetAnimBool("Grab", false);
   EnterState(ZorboState::Idle);
@@ -451,8 +452,8 @@ eng::Node* ZorboFighter::Controller() {
   return gameController;
 }
 
-void ZorboFighter::SendToController(const std::string& name, const eng::MsgArg& arg) {
-  if (eng::Node* gc = Controller()) engine().Send(gc, name, arg);
+void ZorboFighter::SendToController(eng::Message m, const eng::MsgArg& arg) {
+  if (eng::Node* gc = Controller()) engine().Send(gc, m, arg);
 }
 
 void ZorboFighter::SetAnimBool(const char* name, bool v) {

@@ -142,7 +142,7 @@ class ZorboFighter : public eng::Component {
   void SetAnimBool(const char* name, bool v);
   void SetHolderCollider(bool on);
   void SetHandCollider(bool on);
-  void SendToController(const std::string& name, const eng::MsgArg& arg = {});
+  void SendToController(eng::Message m, const eng::MsgArg& arg = {});
 
  private:
   float restLength_ = 0;  // the skin's cable scale at rest

@@ -6,8 +6,9 @@
 #include <variant>
 
 #include "engine/core/animation.h"
-#include "engine/input/input.h"
 #include "engine/core/trace.h"
+#include "engine/input/input.h"
+#include "fighters/messages.h"
 #include "profile/game_consts.h"
 #include "profile/game_manager.h"
 #include "services/sound_ids.h"
@@ -54,10 +55,10 @@ eng::Color LastSecondsColor(float t, float alpha) {
 }  // namespace match_fmt
 
 GameController::GameController() {
-  OnMessage("GetScore", [this](const eng::MsgArg& a) {
+  OnMessage(msg::GetScore, [this](const eng::MsgArg& a) {
     if (const int* p = std::get_if<int>(&a)) GetScore(*p);
   });
-  OnMessage("GetBuff", [this](const eng::MsgArg& a) {
+  OnMessage(msg::GetBuff, [this](const eng::MsgArg& a) {
     if (const std::string* s = std::get_if<std::string>(&a)) GetBuff(*s);
   });
 }

@@ -2,9 +2,8 @@
 // Arena controller base: what both matches share. Buff and minion spawning,
 // the match clock and its display, the pause key, the kill-streak announcer,
 // the skin chooser and the way back to the title. It is the one receiver of
-// the messages fighters send by name to the object tagged "GameController":
-//   "GetScore" (int: the catcher's player number)
-//   "GetBuff"  (string: "Blue" or "Red")
+// the messages fighters send by name to the object tagged "GameController"
+// (the table is fighters/messages.h): msg::GetScore and msg::GetBuff.
 // A gold gain travels as eng::ValueAt{Gold, EffectPos} (GoldEffectInfo).
 #include <cstdint>
 #include <initializer_list>

@@ -7,17 +7,18 @@
 
 #include "engine/core/animation.h"
 #include "engine/core/engine.h"
-#include "engine/input/input.h"
 #include "engine/core/trace.h"
+#include "engine/input/input.h"
 #include "fighters/ai_hooks.h"
+#include "fighters/messages.h"
 #include "fighters/player_controller.h"
 #include "platform/ads.h"
 #include "platform/device.h"
 #include "platform/prefs.h"
 #include "profile/game_consts.h"
 #include "profile/game_manager.h"
-#include "profile/trophies.h"
 #include "profile/strings.h"
+#include "profile/trophies.h"
 #include "screens/gold_text_effect.h"
 #include "services/ad_manager.h"
 #include "services/sound_ids.h"
@@ -40,13 +41,13 @@ void PlaySfx(Sfx s) {
 }  // namespace
 
 PVAGameController::PVAGameController() : skinUnlock(GameManager::Instance().SkinUnlock()) {
-  OnMessage("GetGold", [this](const eng::MsgArg& a) {
+  OnMessage(msg::GetGold, [this](const eng::MsgArg& a) {
     if (const auto* v = std::get_if<eng::ValueAt>(&a)) GetGold(GoldEffectInfo::FromMsg(*v));
   });
-  OnMessage("GetMinion", [this](const eng::MsgArg& a) {
+  OnMessage(msg::GetMinion, [this](const eng::MsgArg& a) {
     if (const auto* v = std::get_if<eng::ValueAt>(&a)) GetMinion(GoldEffectInfo::FromMsg(*v));
   });
-  OnMessage("GetMinionByCom", [this](const eng::MsgArg&) { GetMinionByCom(); });
+  OnMessage(msg::GetMinionByCom, [this](const eng::MsgArg&) { GetMinionByCom(); });
 }
 
 PVAGameController::~PVAGameController() {

@@ -6,8 +6,8 @@
 // gold, and at 0 the result card pays the match gold with the skins' gold
 // bonus, records the best score and offers one continue.
 //
-// Messages received besides the base's: "GetGold" and "GetMinion" (gold
-// record) from the human fighter, "GetMinionByCom" from the computer.
+// Messages received besides the base's: msg::GetGold and msg::GetMinion (gold
+// record) from the human fighter, msg::GetMinionByCom from the computer.
 #include <array>
 #include <cstdint>
 #include <string>

@@ -228,7 +228,7 @@ TEST_F(AiFighter, LookAheadZonesFollowTheWalkingDirection) {
   // Caught: the direction is kept, and so are the zones.
   human->ButtonEnter("left");
   Frames(2);
-  e.SendUpward(human->Zorboquix, "OnStruggle");
+  e.SendUpward(human->Zorboquix, msg::OnStruggle);
   human->ButtonExit("left");
   Frames(2);
   EXPECT_FLOAT_EQ(zones.ifPlayerFlash->LocalRotation(), -10);
@@ -298,8 +298,8 @@ TEST_F(AiFighter, SkillRisesByOnePerDeathAndSurvivesAContinue) {
   StartMatch();
   EXPECT_EQ(com->AiDifficulty, 0);
   for (int k = 1; k <= 2; ++k) {
-    e.SendUpward(com->Zorboquix, "OnStruggle");
-    e.SendUpward(com->Zorboquix, "OnDead");
+    e.SendUpward(com->Zorboquix, msg::OnStruggle);
+    e.SendUpward(com->Zorboquix, msg::OnDead);
     EXPECT_EQ(com->AiDifficulty, k);
     ASSERT_TRUE(Until([&] { return com->PlayerState == ZorboState::Idle; }, 400));
   }

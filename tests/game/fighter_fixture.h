@@ -17,6 +17,7 @@
 #include "engine/ui/ui.h"
 #include "fighters/ai_hooks.h"
 #include "fighters/keyboard_input.h"
+#include "fighters/messages.h"
 #include "fighters/player_controller.h"
 #include "profile/game_consts.h"
 #include "scenes/templates.h"
@@ -55,9 +56,9 @@ class FighterRecorder : public eng::Component {
  public:
   std::vector<FighterMsg> got;
   void Awake() override {
-    for (const char* m : {"GetScore", "GetBuff", "GetGold", "GetMinion", "GetMinionByCom"}) {
-      std::string name = m;
-      OnMessage(name, [this, name](const eng::MsgArg& a) {
+    for (eng::Message m : {msg::GetScore, msg::GetBuff, msg::GetGold, msg::GetMinion, msg::GetMinionByCom}) {
+      std::string name = m.Name();
+      OnMessage(m, [this, name](const eng::MsgArg& a) {
         got.push_back({name, a, engine().Steps(), engine().Frame()});
       });
     }

@@ -1,6 +1,7 @@
 // Flash, the cooldowns with their labels and pointer colours, and the buff
 // countdowns.
 #include "fighter_fixture.h"
+#include "fighters/messages.h"
 
 using FighterFlash = FighterArena;
 
@@ -175,7 +176,7 @@ TEST_F(FighterFlash, DyingWhileBlueReturnsTheCooldownToNormalSpeed) {
   Steps(10);
   const float fast = ui1.flashTimer->FillAmount();
   EXPECT_NEAR(fast, 1 - 11 * 2 * 0.02f / 6, 1e-4);
-  e.SendUpward(p1->Zorboquix, "OnDead");
+  e.SendUpward(p1->Zorboquix, msg::OnDead);
   Steps(10);
   EXPECT_NEAR(fast - ui1.flashTimer->FillAmount(), 10 * 0.02f / 6, 1e-4);
 }

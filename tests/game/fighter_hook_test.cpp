@@ -1,6 +1,7 @@
 // The hook: launch, flight, catches of a fighter, a buff or a minion, the pull,
 // the struggle, and the defensive matrix.
 #include "fighter_fixture.h"
+#include "fighters/messages.h"
 #include "profile/game_manager.h"
 
 using FighterHook = FighterArena;
@@ -194,7 +195,7 @@ TEST_F(FighterHook, OwnBodyOrNotInGrabDoesNothing) {
   StartMatch();
   ClearTrace();
   p1->PlayerState = ZorboState::Grab;
-  e.Send(p1->node(), "GrabObject", p1->Zorboquix);  // own body
+  e.Send(p1->node(), msg::GrabObject, p1->Zorboquix);  // own body
   EXPECT_EQ(p1->PlayerState, ZorboState::Grab);
   p1->PlayerState = ZorboState::Idle;
   for (ZorboState s : {ZorboState::Idle, ZorboState::Respawn, ZorboState::Pulling,
@@ -312,7 +313,7 @@ TEST_F(FighterHook, StruggleHidesThePointerAndLocksTheBody) {
   StartMatch();
   p2->ButtonEnter("left");
   Steps(3);
-  e.SendUpward(p2->Zorboquix, "OnStruggle");
+  e.SendUpward(p2->Zorboquix, msg::OnStruggle);
   EXPECT_EQ(p2->PlayerState, ZorboState::Struggle);
   Frames(3);
   EXPECT_FALSE(p2->GrabPointer->ActiveSelf());
@@ -324,7 +325,7 @@ TEST_F(FighterHook, StruggleHidesThePointerAndLocksTheBody) {
   p2->OnGrab();
   p2->OnFlash();
   EXPECT_EQ(p2->PlayerState, ZorboState::Struggle);
-  e.SendUpward(p2->Zorboquix, "OnDead");
+  e.SendUpward(p2->Zorboquix, msg::OnDead);
   Frames(2);
   EXPECT_FALSE(AnimBool(p2, "Struggle"));
   EXPECT_TRUE(AnimBool(p2, "Dead"));
@@ -337,7 +338,7 @@ TEST_F(FighterHook, StruggleStopsAFlyingHook) {
   p2->OnGrab();
   Frames(3);
   ASSERT_EQ(p2->PlayerState, ZorboState::Grab);
-  e.SendUpward(p2->Zorboquix, "OnStruggle");
+  e.SendUpward(p2->Zorboquix, msg::OnStruggle);
   Steps(1);
   Frames(1);
   EXPECT_EQ(p2->PlayerState, ZorboState::Struggle);
@@ -410,7 +411,7 @@ TEST_F(FighterHook, DefensiveMatrixOfTwoShrugsOffTwoHooks) {
   EXPECT_EQ(p2->Zorboquix->FindDescendant("Shield"), nullptr);
   // Neither a respawn nor a continue refills it.
   FA::Matrix(*p2) = 1;
-  e.SendUpward(p2->Zorboquix, "OnDead");
+  e.SendUpward(p2->Zorboquix, msg::OnDead);
   ASSERT_TRUE(Until([&] { return p2->PlayerState == ZorboState::Idle; }, 400));
   p2->OnContinue();
   Seconds(1);
@@ -422,7 +423,7 @@ TEST_F(FighterHook, DefensiveMatrixOfTwoShrugsOffTwoHooks) {
 TEST_F(FighterHook, ADraggedFighterTakesABuffButStaysCaught) {
   StartMatch();
   Body(p1)->SetEnabled(false);
-  e.SendUpward(p2->Zorboquix, "OnStruggle");
+  e.SendUpward(p2->Zorboquix, msg::OnStruggle);
   Frames(2);
   rec->got.clear();
   eng::Node* buff = e.Instantiate(BlueBuffTemplate(), {0, 0, 0});
@@ -437,7 +438,7 @@ TEST_F(FighterHook, ADraggedFighterTakesABuffButStaysCaught) {
   EXPECT_EQ(p2->PlayerState, ZorboState::Struggle);
   EXPECT_TRUE(FA::GrabEnable(*p2));
   EXPECT_TRUE(FA::FlashEnable(*p2));
-  e.SendUpward(p2->Zorboquix, "OnDead");
+  e.SendUpward(p2->Zorboquix, msg::OnDead);
   Steps(25);
   EXPECT_EQ(p2->PlayerState, ZorboState::Dead);
   ASSERT_TRUE(Until([&] { return p2->PlayerState == ZorboState::Respawn; }, 300));
@@ -450,8 +451,8 @@ TEST_F(FighterHook, DeathDuringTheOwnFlightIsNotUndone) {
   Body(p1)->SetEnabled(false);
   p2->OnGrab();
   ASSERT_TRUE(Until([&] { return AnimBool(p2, "Grab"); }, 5));
-  e.SendUpward(p2->Zorboquix, "OnStruggle");
-  e.SendUpward(p2->Zorboquix, "OnDead");
+  e.SendUpward(p2->Zorboquix, msg::OnStruggle);
+  e.SendUpward(p2->Zorboquix, msg::OnDead);
   Steps(25);
   EXPECT_EQ(p2->PlayerState, ZorboState::Dead);
   EXPECT_TRUE(AnimBool(p2, "Dead"));

@@ -1,6 +1,7 @@
 // Life cycle of the human fighter: start-up, Initiate, Respawn, Idle, Dead,
 // OnGameEnd and OnContinue, timed in frames and physics steps.
 #include "fighter_fixture.h"
+#include "fighters/messages.h"
 
 using FighterLifecycle = FighterArena;
 
@@ -81,7 +82,7 @@ TEST_F(FighterLifecycle, OnDeadStopsBuffsButNotCooldowns) {
   FA::Blue(*p1) = 5;
   FA::Red(*p1) = 5;
   p1->GrabObject(nullptr);  // no-op guard
-  e.Send(p1->node(), "GrabObject", static_cast<eng::Node*>(nullptr));
+  e.Send(p1->node(), msg::GrabObject, static_cast<eng::Node*>(nullptr));
   p1->OnFlash();
   ASSERT_FALSE(FA::FlashEnable(*p1));
   // Start both countdowns through a caught buff of each colour.
@@ -93,7 +94,7 @@ TEST_F(FighterLifecycle, OnDeadStopsBuffsButNotCooldowns) {
   EXPECT_TRUE(p1->BlueEffect->ActiveSelf());
   EXPECT_TRUE(p1->RedEffect->ActiveSelf());
 
-  e.SendUpward(p1->Zorboquix, "OnDead");
+  e.SendUpward(p1->Zorboquix, msg::OnDead);
   EXPECT_EQ(p1->PlayerState, ZorboState::Dead);
   EXPECT_EQ(p1->BlueDuration(), 0);
   EXPECT_EQ(p1->RedDuration(), 0);
@@ -111,7 +112,7 @@ TEST_F(FighterLifecycle, OnDeadStopsBuffsButNotCooldowns) {
 TEST_F(FighterLifecycle, DeadWaitsRespawnTimeThenRespawns) {
   StartMatch();
   ClearTrace();
-  e.SendUpward(p2->Zorboquix, "OnDead");
+  e.SendUpward(p2->Zorboquix, msg::OnDead);
   const double t0 = e.time().time;
   ASSERT_TRUE(Until([&] { return p2->PlayerState == ZorboState::Respawn; }, 400));
   EXPECT_GE(e.time().time - t0, tuning.RespawnTime - 1e-6);
@@ -147,7 +148,7 @@ TEST_F(FighterLifecycle, OnContinueWhileIdleRespawnsAfterTheIdleStep) {
 
 TEST_F(FighterLifecycle, OnContinueWhileDeadLetsDeadFinish) {
   StartMatch();
-  e.SendUpward(p1->Zorboquix, "OnDead");
+  e.SendUpward(p1->Zorboquix, msg::OnDead);
   Frames(10);
   ClearTrace();
   const double t0 = e.time().time;

@@ -1,6 +1,7 @@
 // Steering, the walking clamp, the lean, the aim swing and the keyboard source.
 #include "fighter_fixture.h"
 #include "fighters/keyboard_input.h"
+#include "fighters/messages.h"
 
 using FighterSteering = FighterArena;
 
@@ -178,7 +179,7 @@ TEST_F(FighterSteering, ContinueStartsASecondSwingBesideTheRunningOne) {
   EXPECT_EQ(p1->RunningRoutines("TictocPointer"), 2);
   Steps(61);
   EXPECT_EQ(p1->RunningRoutines("TictocPointer"), 2);
-  e.SendUpward(p1->Zorboquix, "OnStruggle");
+  e.SendUpward(p1->Zorboquix, msg::OnStruggle);
   ASSERT_TRUE(Until([&] { return !p1->GrabPointer->ActiveSelf(); }, 5));
   EXPECT_EQ(p1->RunningRoutines("TictocPointer"), 0);
 }

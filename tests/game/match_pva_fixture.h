@@ -9,6 +9,7 @@
 #include "engine/core/engine.h"
 #include "engine/ui/ui.h"
 #include "fighters/ai_hooks.h"
+#include "fighters/messages.h"
 #include "match_test_util.h"
 #include "matches/pva_game_controller.h"
 #include "platform/ads.h"
@@ -116,10 +117,10 @@ struct PvaFixture : match_test::MatchFixture {
     c->SelectSkin();
   }
   void Score(int p, int times = 1) {
-    for (int i = 0; i < times; ++i) env.e().Send(node, "GetScore", p);
+    for (int i = 0; i < times; ++i) env.e().Send(node, msg::GetScore, p);
   }
-  void Gold(int amount, eng::Vec3 at = {}) { env.e().Send(node, "GetGold", eng::ValueAt{amount, at}); }
-  void Minion(eng::Vec3 at = {}) { env.e().Send(node, "GetMinion", eng::ValueAt{0, at}); }
+  void Gold(int amount, eng::Vec3 at = {}) { env.e().Send(node, msg::GetGold, eng::ValueAt{amount, at}); }
+  void Minion(eng::Vec3 at = {}) { env.e().Send(node, msg::GetMinion, eng::ValueAt{0, at}); }
   // Frames until the clock has run out and the card has shown; returns how many.
   int RunToResult(int limit = 20000) {
     int n = 0;

@@ -11,6 +11,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/ui/ui.h"
+#include "fighters/messages.h"
 #include "fighters/player_controller.h"
 #include "match_pva_fixture.h"
 #include "platform/ads.h"
@@ -139,7 +140,7 @@ TEST(MatchPvaScene, SkinBonusesOfSoloPlay) {
   EXPECT_FALSE(f.human->IgnoreGrab());
   // 5 % of 100 at the result.
   ASSERT_TRUE(f.Press("Select"));
-  f.env.e().Send(f.env.e().FindWithTag("GameController"), "GetGold", eng::ValueAt{100, {}});
+  f.env.e().Send(f.env.e().FindWithTag("GameController"), msg::GetGold, eng::ValueAt{100, {}});
   ASSERT_TRUE(f.RunUntil([&] { return f.c->ResultUI->node()->ActiveSelf(); }));
   EXPECT_EQ(f.c->BonusGold(), 5);
   EXPECT_EQ(GameManager::Instance().Gold(), 105 + f.c->MatchGold() - 100);
@@ -208,7 +209,7 @@ TEST(MatchPvaScene, TheRatePromptGoesWithTheCardOnContinue) {
   f.Load();
   ASSERT_TRUE(f.Press("Select"));
   eng::Node* ctrl = f.env.e().FindWithTag("GameController");
-  for (int i = 0; i < 10; ++i) f.env.e().Send(ctrl, "GetScore", 2);  // a new best of 10
+  for (int i = 0; i < 10; ++i) f.env.e().Send(ctrl, msg::GetScore, 2);  // a new best of 10
   ASSERT_TRUE(f.RunUntil([&] { return f.c->ResultUI->node()->ActiveSelf() && f.env.e().TimeScale() == 0; }));
   ASSERT_TRUE(f.RunUntil([&] { return f.Has("AdClose"); }));
   ASSERT_TRUE(f.Press("AdClose"));  // the interstitial
@@ -246,8 +247,8 @@ TEST(MatchArenaScenes, PauseHomeLeavesARunningMatchForTheTitle) {
     eng::Engine& e = env.e();
     env.Frames(30);
     eng::Node* ctrl = e.FindWithTag("GameController");
-    e.Send(ctrl, "GetScore", 2);
-    e.Send(ctrl, "GetGold", eng::ValueAt{100, {}});
+    e.Send(ctrl, msg::GetScore, 2);
+    e.Send(ctrl, msg::GetGold, eng::ValueAt{100, {}});
     env.Frames(30);
     // Escape on the pause panel still resumes.
     ASSERT_TRUE(test_support::PressButton(e, 3, "Pause"));
@@ -283,7 +284,7 @@ void PlayAContinuedMatch(SceneFixture& f) {
   ASSERT_NO_FATAL_FAILURE(f.Load());
   ASSERT_TRUE(f.Press("Select"));
   eng::Node* ctrl = f.env.e().FindWithTag("GameController");
-  f.env.e().Send(ctrl, "GetGold", eng::ValueAt{150, {}});
+  f.env.e().Send(ctrl, msg::GetGold, eng::ValueAt{150, {}});
   auto frozen = [&] { return f.c->ResultUI->node()->ActiveSelf() && f.env.e().TimeScale() == 0; };
   ASSERT_TRUE(f.RunUntil(frozen));
   ASSERT_TRUE(f.RunUntil([&] { return f.Has("AdClose"); }));
@@ -294,7 +295,7 @@ void PlayAContinuedMatch(SceneFixture& f) {
   ASSERT_TRUE(f.Press("AdClose"));
   f.Frame();
   ASSERT_TRUE(f.c->Playing());
-  f.env.e().Send(ctrl, "GetGold", eng::ValueAt{250, {}});
+  f.env.e().Send(ctrl, msg::GetGold, eng::ValueAt{250, {}});
   ASSERT_TRUE(f.RunUntil(frozen));
 }
 

@@ -9,6 +9,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/trace.h"
+#include "fighters/messages.h"
 #include "match_pva_fixture.h"
 #include "platform/guarded.h"
 #include "platform/prefs.h"
@@ -112,14 +113,14 @@ TEST(MatchPvaPlay, OneMinionAtATimeAndPausedWhileOnTheField) {
   EXPECT_FLOAT_EQ(f.c->MinionTimer(), next);
   EXPECT_EQ(f.AliveNamed("Minion0"), 1);
   // Taken by the computer: off the field, nobody paid, the next one comes after its delay.
-  f.env.e().Send(f.node, "GetMinionByCom");
+  f.env.e().Send(f.node, msg::GetMinionByCom);
   EXPECT_FALSE(f.c->MinionAlive());
   EXPECT_EQ(f.c->MatchGold(), 0);
   EXPECT_EQ(f.c->MinionCount(), 0);
   f.env.Frames(int(next * 60) + 2);
   EXPECT_TRUE(f.c->MinionAlive());
   // Paused, the countdown and the clock stand still.
-  f.env.e().Send(f.node, "GetMinionByCom");
+  f.env.e().Send(f.node, msg::GetMinionByCom);
   f.env.Frames(10);
   f.env.PressKey("Escape");
   EXPECT_TRUE(f.Shown(f.c->PauseUI));
@@ -143,7 +144,7 @@ TEST(MatchPvaGold, MinionTierAndPayFollowTheHumansOwnCount) {
     SCOPED_TRACE(tc.human);
     PvaFixture f(600);
     f.Start();
-    for (int i = 0; i < tc.computer; ++i) f.env.e().Send(f.node, "GetMinionByCom");
+    for (int i = 0; i < tc.computer; ++i) f.env.e().Send(f.node, msg::GetMinionByCom);
     for (int i = 0; i < tc.human; ++i) f.Minion();
     const int before = f.c->MatchGold();
     EXPECT_EQ(f.c->MinionCount(), tc.human);

@@ -6,6 +6,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/ui/ui.h"
+#include "fighters/messages.h"
 #include "match_test_util.h"
 #include "matches/pvp_game_controller.h"
 #include "profile/game_consts.h"
@@ -88,7 +89,7 @@ struct PvpFixture : match_test::MatchFixture {
     return n;
   }
   void Score(int p, int times) {
-    for (int i = 0; i < times; ++i) env.e().Send(node, "GetScore", p);
+    for (int i = 0; i < times; ++i) env.e().Send(node, msg::GetScore, p);
   }
   int AliveNamed(const std::string& name) { return match_test::AliveNamed(env.e(), name); }
 };

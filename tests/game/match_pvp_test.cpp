@@ -10,6 +10,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/trace.h"
 #include "engine/ui/ui.h"
+#include "fighters/messages.h"
 #include "fighters/player_controller.h"
 #include "match_pvp_fixture.h"
 #include "match_test_util.h"
@@ -131,7 +132,7 @@ TEST(MatchPvpPlay, ClockBuffsAndPause) {
   EXPECT_LT(f.c->TimeLeft(), left);
 
   // Buffs taken come back 8 s later.
-  f.env.e().Send(f.node, "GetBuff", std::string("Red"));
+  f.env.e().Send(f.node, msg::GetBuff, std::string("Red"));
   f.env.Frames(470);
   EXPECT_EQ(f.AliveNamed("RedBuff"), 1);
   f.env.Frames(15);
@@ -422,8 +423,8 @@ TEST(MatchPvpScene, EachResultPictureSitsOnItsOwnColour) {
     ASSERT_NE(c, nullptr);
     c->SelectSkin(1);
     c->SelectSkin(2);
-    for (int i = 0; i < tc.p1; ++i) e.Send(c->node(), "GetScore", 1);
-    for (int i = 0; i < tc.p2; ++i) e.Send(c->node(), "GetScore", 2);
+    for (int i = 0; i < tc.p1; ++i) e.Send(c->node(), msg::GetScore, 1);
+    for (int i = 0; i < tc.p2; ++i) e.Send(c->node(), msg::GetScore, 2);
     for (int n = 0; !c->ResultUI->node()->ActiveSelf() && n < 5000; ++n) env.Frames(1);
     ASSERT_TRUE(c->ResultUI->node()->ActiveSelf());
     eng::Node* card = c->ResultScreen->node();

@@ -8,8 +8,9 @@
 #include "engine/core/animation.h"
 #include "engine/core/engine.h"
 #include "engine/ui/ui.h"
-#include "matches/game_controller.h"
+#include "fighters/messages.h"
 #include "match_test_util.h"
+#include "matches/game_controller.h"
 #include "profile/game_consts.h"
 #include "profile/game_manager.h"
 #include "services/sound_ids.h"
@@ -142,20 +143,20 @@ TEST(MatchMessages, GetScoreAndGetBuffReachTheController) {
   f.c->blueAlive = true;
   f.c->redAlive = true;
   // Only the exact names clear a flag; other texts and kinds change nothing.
-  EXPECT_TRUE(f.env.e().Send(n, "GetBuff", std::string("Green")));
-  EXPECT_TRUE(f.env.e().Send(n, "GetBuff", std::string("blue")));
-  EXPECT_TRUE(f.env.e().Send(n, "GetBuff", 3));
+  EXPECT_TRUE(f.env.e().Send(n, msg::GetBuff, std::string("Green")));
+  EXPECT_TRUE(f.env.e().Send(n, msg::GetBuff, std::string("blue")));
+  EXPECT_TRUE(f.env.e().Send(n, msg::GetBuff, 3));
   EXPECT_TRUE(f.c->blueAlive);
   EXPECT_TRUE(f.c->redAlive);
-  f.env.e().Send(n, "GetBuff", std::string("Red"));
+  f.env.e().Send(n, msg::GetBuff, std::string("Red"));
   EXPECT_TRUE(f.c->blueAlive);
   EXPECT_FALSE(f.c->redAlive);
-  f.env.e().Send(n, "GetBuff", std::string("Blue"));
+  f.env.e().Send(n, msg::GetBuff, std::string("Blue"));
   EXPECT_FALSE(f.c->blueAlive);
 
-  f.env.e().Send(n, "GetScore", 2);
-  f.env.e().Send(n, "GetScore", std::string("1"));  // not a number: ignored
-  f.env.e().Send(n, "GetScore", 1);
+  f.env.e().Send(n, msg::GetScore, 2);
+  f.env.e().Send(n, msg::GetScore, std::string("1"));  // not a number: ignored
+  f.env.e().Send(n, msg::GetScore, 1);
   EXPECT_EQ(f.c->scores, (std::vector<int>{2, 1}));
 }
 
@@ -204,7 +205,7 @@ TEST(MatchBuffs, FirstAfterTheIntervalThenAgainAfterTaken) {
   EXPECT_FLOAT_EQ(f.c->blueTimer, 8);
 
   // Blue taken: it comes back 8 s later; red stays alone.
-  e.Send(f.c->node(), "GetBuff", std::string("Blue"));
+  e.Send(f.c->node(), msg::GetBuff, std::string("Blue"));
   for (int i = 0; i < 8; ++i) f.c->BuffSpawnCycle(1.0f);
   EXPECT_EQ(Alive(e, "BlueBuff"), 1);
   f.c->BuffSpawnCycle(0.01f);

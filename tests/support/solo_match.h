@@ -15,6 +15,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/trace.h"
 #include "fighters/ai_controller.h"
+#include "fighters/messages.h"
 #include "fighters/player_controller.h"
 #include "matches/pva_game_controller.h"
 #include "profile/game_consts.h"
@@ -85,7 +86,7 @@ class ReferenceHuman {
 class QuietController : public eng::Component {
  public:
   void Awake() override {
-    for (const char* m : {"GetScore", "GetBuff", "GetGold", "GetMinion", "GetMinionByCom"})
+    for (eng::Message m : {msg::GetScore, msg::GetBuff, msg::GetGold, msg::GetMinion, msg::GetMinionByCom})
       OnMessage(m, [](const eng::MsgArg&) {});
   }
 };

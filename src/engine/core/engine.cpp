@@ -257,8 +257,9 @@ bool Engine::Deliver(Node* to, const std::string& name, const MsgArg& arg) {
   return any;
 }
 
-bool Engine::Send(Node* to, const std::string& name, const MsgArg& arg) {
+bool Engine::Send(Node* to, Message m, const MsgArg& arg) {
   if (!to || !IsAlive(to)) return false;
+  const std::string name = m.Name();
   Trace::Event("msg", {{"name", name}, {"to", to->name_}, {"arg", MsgArgToString(arg)}});
   if (!HasReceiver(to, name)) {
     LogWarning("message " + name + " to " + to->name_ + " has no receiver");
@@ -267,8 +268,9 @@ bool Engine::Send(Node* to, const std::string& name, const MsgArg& arg) {
   return Deliver(to, name, arg);
 }
 
-bool Engine::SendUpward(Node* from, const std::string& name, const MsgArg& arg) {
+bool Engine::SendUpward(Node* from, Message m, const MsgArg& arg) {
   if (!from || !IsAlive(from)) return false;
+  const std::string name = m.Name();
   Node* first = nullptr;
   for (Node* n = from; n; n = n->parent_)
     if (HasReceiver(n, name)) {

@@ -108,9 +108,9 @@ class Engine {
 
   // ---- messages
   // Runs the handler `name` on every component of the node. Returns whether any ran.
-  bool Send(Node* to, const std::string& name, const MsgArg& arg = {});
+  bool Send(Node* to, Message m, const MsgArg& arg = {});
   // The same on the node, then each ancestor in turn.
-  bool SendUpward(Node* from, const std::string& name, const MsgArg& arg = {});
+  bool SendUpward(Node* from, Message m, const MsgArg& arg = {});
 
   // ---- routines (usually reached through Component::StartRoutine)
   void StartRoutine(Component* owner, Routine r, const std::string& name);

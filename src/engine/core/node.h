@@ -36,6 +36,18 @@ struct ValueAt {
 using MsgArg = std::variant<std::monostate, int, float, std::string, Node*, ValueAt>;
 std::string MsgArgToString(const MsgArg& a);
 
+// A message's name. Code names a message by a constant (the game's are in
+// fighters/messages.h), never by a string at the call, so a misspelt name
+// fails to compile instead of warning at run time.
+class Message {
+ public:
+  explicit constexpr Message(const char* name) : name_(name) {}
+  constexpr const char* Name() const { return name_; }
+
+ private:
+  const char* name_;
+};
+
 class Component {
  public:
   virtual ~Component() = default;
@@ -72,7 +84,7 @@ class Component {
 
   // Message handlers by name (see Engine::Send).
   using Handler = std::function<void(const MsgArg&)>;
-  void OnMessage(const std::string& name, Handler h) { handlers_[name] = std::move(h); }
+  void OnMessage(Message m, Handler h) { handlers_[m.Name()] = std::move(h); }
   const Handler* FindHandler(const std::string& name) const {
     auto it = handlers_.find(name);
     return it == handlers_.end() ? nullptr : &it->second;

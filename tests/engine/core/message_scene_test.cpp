@@ -10,11 +10,14 @@ using enginetest::RunFrames;
 
 namespace {
 
+constexpr eng::Message kGetScore{"GetScore"};
+constexpr eng::Message kNobody{"Nobody"};
+
 struct Receiver : eng::Component {
   std::vector<std::string>* log = nullptr;
   std::string who;
   void Awake() override {
-    OnMessage("GetScore", [this](const eng::MsgArg& a) {
+    OnMessage(kGetScore, [this](const eng::MsgArg& a) {
       log->push_back(who + ":" + eng::MsgArgToString(a));
     });
   }
@@ -28,7 +31,7 @@ TEST(EngineMessages, SendRunsEveryHandlerOfTheNodeInOrder) {
   gc->Add<Receiver>([&](Receiver& r) { r.log = &log; r.who = "a"; });
   gc->Add<Probe>();
   gc->Add<Receiver>([&](Receiver& r) { r.log = &log; r.who = "b"; });
-  EXPECT_TRUE(e.Send(gc, "GetScore", 2));
+  EXPECT_TRUE(e.Send(gc, kGetScore, 2));
   EXPECT_EQ(log, (std::vector<std::string>{"a:2", "b:2"}));
   auto msgs = trace.With("\"msg\"");
   ASSERT_EQ(msgs.size(), 1u);
@@ -41,14 +44,14 @@ TEST(EngineMessages, NoReceiverWarnsAndDestroyedNodesGetNothing) {
   CaptureTrace trace;
   eng::Engine e;
   eng::Node* n = e.CreateNode("lonely");
-  EXPECT_FALSE(e.Send(n, "Nobody"));
+  EXPECT_FALSE(e.Send(n, kNobody));
   EXPECT_EQ(trace.With("warning").size(), 1u);
   std::vector<std::string> log;
   eng::Node* r = e.CreateNode("r");
   r->Add<Receiver>([&](Receiver& x) { x.log = &log; x.who = "r"; });
   e.Destroy(r);
-  EXPECT_FALSE(e.Send(r, "GetScore", 1));
-  EXPECT_FALSE(e.Send(nullptr, "GetScore", 1));
+  EXPECT_FALSE(e.Send(r, kGetScore, 1));
+  EXPECT_FALSE(e.Send(nullptr, kGetScore, 1));
   EXPECT_TRUE(log.empty());
 }
 
@@ -61,10 +64,10 @@ TEST(EngineMessages, SendUpwardReachesTheNodeAndEachAncestor) {
   eng::Node* hand = e.CreateNode("Hand", mid);
   top->Add<Receiver>([&](Receiver& r) { r.log = &log; r.who = "top"; });
   hand->Add<Receiver>([&](Receiver& r) { r.log = &log; r.who = "hand"; });
-  EXPECT_TRUE(e.SendUpward(hand, "GetScore", std::string("x")));
+  EXPECT_TRUE(e.SendUpward(hand, kGetScore, std::string("x")));
   EXPECT_EQ(log, (std::vector<std::string>{"hand:x", "top:x"}));
   log.clear();
-  EXPECT_TRUE(e.SendUpward(mid, "GetScore", 1.5f));
+  EXPECT_TRUE(e.SendUpward(mid, kGetScore, 1.5f));
   EXPECT_EQ(log, (std::vector<std::string>{"top:1.5"}));
   auto msgs = trace.With("\"msg\"");
   ASSERT_EQ(msgs.size(), 2u);
