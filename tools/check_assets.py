@@ -4,12 +4,10 @@
 import os
 import sys
 
+import skin_table
 from assetinfo import ogg_info, png_size, wav_info
 
-SKINS = ["basic", "cromablack", "cromablue", "cromapurple", "cromared", "nuke", "nuke_deathmetal",
-         "clockwork", "clockwork_demon", "circuit", "circuit_megavolt", "circuit_storm", "police",
-         "police_bulletproof", "chicken2017", "dezudoz", "captain", "desert", "seal", "boss",
-         "marine", "legendaryzorovu"]
+SKINS = skin_table.ids()
 BUTTONS = ["left", "right", "hook", "flash", "prev", "next", "select", "pause", "home", "restart",
            "continue", "shop", "pvp", "pvc", "bgm", "sfx", "korean", "english", "close"]
 LINES = ["00_welcome", "01_firstblood", "02_killenemy", "03_doublekill", "04_triplekill",

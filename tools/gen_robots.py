@@ -20,6 +20,8 @@ import math
 import random
 import sys
 
+import skin_table
+
 from svglib import (Doc, arc_band, bolt, circle, darken, ellipse, group, hexagon,
                     lighten, line, mix, path, poly, polar, polyline, rect, star)
 
@@ -109,6 +111,11 @@ SKINS = [
 ]
 
 IDS = [s["id"] for s in SKINS]
+# The art follows the game's skin table row for row.
+if IDS != skin_table.ids():
+    raise SystemExit("gen_robots.py: the art's skins %s differ from the skin table's %s "
+                     "(src/profile/skin_table.h); a new skin is appended to both"
+                     % (IDS, skin_table.ids()))
 
 
 # ================================================================ helpers

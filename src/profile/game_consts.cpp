@@ -55,30 +55,12 @@ std::string GameConsts::SkinInfo::SkinName() const {
   return Strings::IsKorean(GameManager::Instance().GameLanguage()) ? SkinName_KR : SkinName_EN;
 }
 
-// English names are the saved identity of a purchase: never change them.
+// The skin table's rows (profile/skin_table.h).
 const std::vector<GameConsts::SkinInfo> GameConsts::Skins = {
-    SkinInfo("Basic", "기본 스킨", 0, BonusEffect(0, 0, 0, 0)),
-    SkinInfo("Croma Black", "크로마 블랙", 2000, BonusEffect(0, 0, 0, 2.5f)),
-    SkinInfo("Croma Blue", "크로마 블루", 2000, BonusEffect(0, 0, 0, 2.5f)),
-    SkinInfo("Croma Purple", "크로마 퍼플", 2000, BonusEffect(0, 0, 0, 2.5f)),
-    SkinInfo("Croma Red", "크로마 레드", 2000, BonusEffect(0, 0, 0, 2.5f)),
-    SkinInfo("Boom-Boom", "핵펀치", 5000, BonusEffect(0, 0, 0, 5)),
-    SkinInfo("Death Metal", "데스메탈", 5000, BonusEffect(1, 0, 0, 0)),
-    SkinInfo("Clockwork", "클록워크", 5000, BonusEffect(0, 0, 0, 5)),
-    SkinInfo("Demon Zorbo", "데몬", 7500, BonusEffect(1, 0, 0, 0)),
-    SkinInfo("Circuit", "서킷", 7500, BonusEffect(0, 0, 2, 0)),
-    SkinInfo("Megavolt", "메가볼트", 7500, BonusEffect(0, 1, 0, 0)),
-    SkinInfo("StormCore", "폭풍의 코어", 6666, BonusEffect(0, 0, 3, 0)),
-    SkinInfo("Police Zorbo", "경찰 조르보", 15000, BonusEffect(0, 1, 0, 0)),
-    SkinInfo("Bulletproof", "방탄 조르보", 15000, BonusEffect(1, 0, 0, 0)),
-    SkinInfo("Chicken-Quix", "꼬꼬 조르보", 15000, BonusEffect(0, 0, 0, 0)),
-    SkinInfo("Dezudoz Zorbo", "데즈우도즈 조르보", 0, BonusEffect(2, 0, 0, 0)),
-    SkinInfo("Captain Zorbo", "새우잡이 조르보", 0, BonusEffect(0, 0, 0, 10)),
-    SkinInfo("Desert", "사막", 20000, BonusEffect(0, 0, 5, 0)),
-    SkinInfo("SEAL", "바다", 20000, BonusEffect(0, 1, 0, 0)),
-    SkinInfo("BOSS", "중간보스", 25000, BonusEffect(0, 0, 5, 0)),
-    SkinInfo("Marine", "해병", 25000, BonusEffect(2, 0, 0, 0)),
-    SkinInfo("Legendary Zorovu", "레전드 조로부", 0, BonusEffect(0, 0, 5, 0)),
+#define ZORBO_SKIN_INFO(member, en, kr, cost, shield, buff, playTime, gold) \
+  SkinInfo(en, kr, cost, BonusEffect(shield, buff, playTime, gold)),
+    ZORBO_SKINS(ZORBO_SKIN_INFO)
+#undef ZORBO_SKIN_INFO
 };
 
 const std::array<int32_t, 7> GameConsts::AchievementUnlockScore = {3, 5, 10, 15, 20, 25, 30};

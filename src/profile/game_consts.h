@@ -6,31 +6,18 @@
 #include <string>
 #include <vector>
 
-// A skin's value is its catalogue index and the index into every per-skin array.
+#include "profile/skin_table.h"
+
+// A skin's value is its catalogue index and the index into every per-skin
+// array; the members are the rows of the skin table.
 enum class SkinList : int32_t {
-  Basic = 0,
-  CromaBlack,
-  CromaBlue,
-  CromaPurple,
-  CromaRed,
-  Nuke,
-  Nuke_Deathmetal,
-  Clockwork,
-  Clockwork_Demon,
-  Circuit,
-  Circuit_Megavolt,
-  Circuit_Storm,
-  Police,
-  Police_Bulletproof,
-  Chicken2017,
-  Dezudoz,
-  Captain,
-  Desert,
-  Seal,
-  BOSS,
-  Marine,
-  LegendaryZorovu,
+#define ZORBO_SKIN_MEMBER(member, ...) member,
+  ZORBO_SKINS(ZORBO_SKIN_MEMBER)
+#undef ZORBO_SKIN_MEMBER
 };
+#define ZORBO_SKIN_ONE(...) +1
+inline constexpr int kSkinCount = 0 ZORBO_SKINS(ZORBO_SKIN_ONE);
+#undef ZORBO_SKIN_ONE
 
 class GameConsts {
  public:
@@ -57,7 +44,7 @@ class GameConsts {
     std::string SkinName() const;
   };
 
-  static const std::vector<SkinInfo> Skins;  // 22 entries, index = SkinList
+  static const std::vector<SkinInfo> Skins;  // the skin table's rows, index = SkinList
   static const std::array<int32_t, 7> AchievementUnlockScore;
   static const std::array<int32_t, 3> MinionGold;
 

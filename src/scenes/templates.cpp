@@ -41,14 +41,13 @@ constexpr float kCableWidth = 0.42f;
 constexpr float kPointerAhead = 3.8f;  // the arrow's centre in front of the robot
 constexpr float kFlashLife = 0.4f;     // seconds of scaled time
 
-// Member names of SkinList in catalogue order: the template roots are named
-// after them, and the siren test looks for "Police" in the name.
-constexpr std::array<const char*, 22> kSkinNames = {
-    "Basic",       "CromaBlack", "CromaBlue",       "CromaPurple",     "CromaRed",
-    "Nuke",        "Nuke_Deathmetal", "Clockwork",  "Clockwork_Demon", "Circuit",
-    "Circuit_Megavolt", "Circuit_Storm", "Police",  "Police_Bulletproof",
-    "Chicken2017", "Dezudoz",    "Captain",         "Desert",          "Seal",
-    "BOSS",        "Marine",     "LegendaryZorovu"};
+// Member names of SkinList in catalogue order, from the skin table: the
+// template roots are named after them.
+constexpr std::array<const char*, kSkinCount> kSkinNames = {
+#define ZORBO_SKIN_NAME(member, ...) #member,
+    ZORBO_SKINS(ZORBO_SKIN_NAME)
+#undef ZORBO_SKIN_NAME
+};
 
 eng::SpriteRenderer* AddSprite(eng::Node* n, const std::string& path, eng::Vec2 size, int order,
                                eng::Color color = {}, eng::Vec2 pivot = {0.5f, 0.5f}) {
