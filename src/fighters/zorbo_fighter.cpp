@@ -22,7 +22,6 @@ constexpr float kLean = 50.0f;
 constexpr float kSwingHalf = 40.0f;
 constexpr float kSwingWidth = 80.0f;
 constexpr int kSwingSteps = 30;
-constexpr float kHolderOut = 13.0f;
 constexpr float kRespawnWait = 0.34f;
 constexpr int kCatchBuzzMs = 60;  // a catch, felt in the hand
 constexpr int kWindInSteps = 8;  // a missed cable shrinks back over this many physics steps
@@ -54,6 +53,7 @@ const char* ToString(ZorboState s) {
 // Initiate made before the first frame is never undone by Start.
 void ZorboFighter::Awake() {
   pTransform = node();
+  if (Zorboquix) holderHome = Zorboquix->LocalPosition();
   SetShown(GrabPointer, false);
   PlayerState = ZorboState::None;
   moveDir = 0;
@@ -114,7 +114,7 @@ eng::Routine ZorboFighter::MainLoop() {
 eng::Routine ZorboFighter::Respawn() {
   pTransform->SetLocalRotation(HomeAngle());
   if (Zorboquix) {
-    Zorboquix->SetLocalPosition({0, kHolderOut, 0});
+    Zorboquix->SetLocalPosition(holderHome);
     Zorboquix->SetLocalRotation(0);
   }
   SetShown(GrabPointer, true);

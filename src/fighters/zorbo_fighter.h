@@ -14,6 +14,7 @@
 #include "engine/draw/render.h"
 #include "engine/core/routine.h"
 #include "engine/core/state_hash.h"
+#include "fighters/arena_geometry.h"
 #include "fighters/zorbo_state.h"
 #include "platform/guarded.h"
 
@@ -37,6 +38,8 @@ class ZorboFighter : public eng::Component {
   StateDelegator mStateDelegator;
   eng::Node* gameController = nullptr;
   eng::Node* pTransform = nullptr;
+  // Where the scene put the holder: a respawn brings it back there.
+  eng::Vec3 holderHome{0, arena_geometry::kArcRadius, 0};
   eng::Animator* anim = nullptr;
 
  public:

@@ -25,7 +25,7 @@ eng::Node* BuildArenaView(eng::Engine& e, const ArenaLook& look) {
 
   // The steel rim with its lights, drawn as shapes: the rim picture would
   // blend a whole canvas of mostly clear pixels every frame for a thin band.
-  const float k = look.floorSize / 2048.0f;  // world units per floor-picture pixel
+  const float k = look.floorSize / arena_geometry::kFloorPixels;  // world units per floor-picture pixel
   eng::Node* rim = e.CreateNode("Rim", arenaRoot);
   rim->Add<eng::ShapeRenderer>([k](eng::ShapeRenderer& s) {
     s.order = -90;

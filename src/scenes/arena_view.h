@@ -9,17 +9,18 @@
 #include "engine/core/math.h"
 #include "engine/draw/render.h"
 #include "engine/ui/ui.h"
+#include "fighters/arena_geometry.h"
 
 namespace arena {
 
-// World units: the fighters stand 13 units from the centre, on the walking
-// track of the floor picture (818 of its 2048 pixels from the centre).
+// World units: the fighters stand on the walking track of the floor picture
+// (fighters/arena_geometry.h).
 // The view leaves room under each robot for its player's buttons: at 38 units a
 // robot standing at home reaches 728 px from the centre, the buttons start at 730.
 // (Shown pixel for pixel, at 30.5 units, the floor would draw faster, but the
 // robots would walk under the buttons.)
 struct ArenaLook {
-  float floorSize = 2048.0f * 13.0f / 818.0f;  // the floor picture's side, world units
+  float floorSize = arena_geometry::kFloorSize;  // the floor picture's side, world units
   float viewHeight = 38;                        // world units from the canvas's bottom to its top
   eng::Color background = eng::Color::FromBytes(14, 18, 30);
 };

@@ -7,6 +7,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/ui/ui.h"
+#include "fighters/arena_geometry.h"
 
 enum class SkinList : int32_t;
 class AiController;
@@ -54,7 +55,7 @@ struct FighterTuning {
   float RespawnTime = 2.5f;      // seconds dead
   float InvincibleTime = 1.5f;   // seconds of shield
   float BuffDurationTime = 10;   // seconds
-  float pivotRadius = 13;        // where the holder stands from the arena centre
+  float pivotRadius = arena_geometry::kArcRadius;  // where the holder stands from the arena centre
 };
 
 struct FighterUi {

@@ -202,3 +202,24 @@ TEST_F(FighterLifecycle, AnyNumberButOneStandsOnTheFarSide) {
   EXPECT_NEAR(p2->node()->LocalRotation() - a0, 100 * tuning.rotateVelocity * 0.02f, 1e-2);
   EXPECT_GT(p2->node()->LocalRotation(), 180 + tuning.clampAngle + 1);
 }
+
+// A scene that puts the robots on another arc gets them back on it after a
+// death: the respawn returns the holder to where the scene put it.
+class FighterOnANearerArc : public FighterLifecycle {
+ protected:
+  void SetUp() override {
+    tuning.pivotRadius = 11;
+    FighterLifecycle::SetUp();
+  }
+};
+
+TEST_F(FighterOnANearerArc, RespawnReturnsTheHolderToTheScenesArc) {
+  StartMatch();
+  const eng::Vec3 home{0, 11, 0};
+  ASSERT_EQ(p2->Zorboquix->LocalPosition(), home);
+  p2->Zorboquix->SetLocalPosition({0, 4, 0});  // dragged in by a hook
+  e.SendUpward(p2->Zorboquix, msg::OnDead);
+  ASSERT_TRUE(Until([&] { return p2->PlayerState == ZorboState::Respawn; }, 400));
+  Frames(2);  // the state's routine starts a frame after the state
+  EXPECT_EQ(p2->Zorboquix->LocalPosition(), home);
+}
