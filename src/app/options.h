@@ -26,6 +26,10 @@ struct RunOptions {
   int screenW = 1080, screenH = 1920;  // --screen: the canvas's size, canvas pixels
   bool screenGiven = false;     // held skill level of the computer fighter; -1: it starts at 0 and rises
   std::vector<std::pair<int64_t, std::string>> screenshots;  // frame, png path
+  std::string relay;          // --relay URL
+  bool onlineHost = false;    // --online-host
+  std::string onlineJoin;     // --online-join CODE
+  bool Online() const { return onlineHost || !onlineJoin.empty(); }
 };
 
 // An output file named on the command line must not be the input script nor

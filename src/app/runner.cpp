@@ -14,6 +14,7 @@
 
 #include "app/demo_scene.h"
 #include "app/numbers.h"
+#include "app/online_run.h"
 #include "app/recorder.h"
 #include "app/script.h"
 #include "engine/audio/audio.h"
@@ -25,6 +26,7 @@
 #include "engine/ui/ui.h"
 #include "engine/window.h"
 #include "fighters/ai_controller.h"
+#include "net/relay_protocol.h"
 #include "scenes/scene_assets.h"
 #include "scenes/scenes.h"
 
@@ -45,7 +47,7 @@ std::string UsageText() {
       "             [--input FILE] [--trace FILE] [--record FILE] [--data-dir DIR]\n"
       "             [--lang Korean|English] [--ads house|none] [--installed-apps ID,ID]\n"
       "             [--screenshot FRAME:FILE.png]... [--computer-skill N] [--screen WxH]\n"
-      "             [--trace-hash] [--help]\n"
+      "             [--trace-hash] [--relay URL (--online-host | --online-join CODE)] [--help]\n"
       "\n"
       "  --headless            run without a window; every drawn frame lasts exactly 1/fps\n"
       "  --scene NAME          first scene (default Main)\n"
@@ -71,6 +73,11 @@ std::string UsageText() {
       "                        phone held upright); the scenes keep their 1080x1920 play\n"
       "                        area centred and their controls at the screen's edges. A\n"
       "                        smaller size is taken as a shape (390x844: 1080x2337)\n"
+      "  --relay URL           the relay of online matches (ws://HOST:PORT/)\n"
+      "  --online-host         headless: make a room on the relay, print \"room CODE\"\n"
+      "                        and play the match of two devices as player 1\n"
+      "  --online-join CODE    headless: join room CODE and play as player 2; --frames\n"
+      "                        and the script count from the shared match's first frame\n"
       "  --help                show this text\n"
       "\n"
       "A bad flag or a bad script line stops with a message and exit code 2, and so\n"
@@ -193,6 +200,18 @@ bool ParseRunOptions(const std::vector<std::string>& args, RunOptions* o, bool* 
         return *error = "--computer-skill needs a whole number from 0 to " + std::to_string(kMaxComputerSkill) +
                         ", got \"" + v + "\"", false;
       o->computerSkill = int(n);
+    } else if (flag == "--relay") {
+      if (!need(&v)) return false;
+      if (!online::ParseWsUrl(v)) return *error = "--relay needs a ws:// or wss:// URL, got \"" + v + "\"", false;
+      o->relay = v;
+    } else if (flag == "--online-host") {
+      if (!noValue()) return false;
+      o->onlineHost = true;
+    } else if (flag == "--online-join") {
+      if (!need(&v)) return false;
+      auto code = online::NormalizeCode(v);
+      if (!code) return *error = "--online-join needs a room code of six letters, got \"" + v + "\"", false;
+      o->onlineJoin = *code;
     } else {
       *error = "unknown flag \"" + args[i] + "\" (see zorbo --help)";
       return false;
@@ -200,6 +219,12 @@ bool ParseRunOptions(const std::vector<std::string>& args, RunOptions* o, bool* 
   }
   if (o->traceHash && o->traceFile.empty())
     return *error = "--trace-hash writes into the trace: give --trace FILE too", false;
+  if (o->onlineHost && !o->onlineJoin.empty())
+    return *error = "--online-host and --online-join exclude each other", false;
+  if (o->Online() && o->relay.empty()) return *error = "--online-host and --online-join need --relay URL", false;
+  if (o->Online() && !o->headless)
+    return *error = "--online-host and --online-join are for --headless runs", false;
+  if (o->Online() && !o->recordFile.empty()) return *error = "an online run records nothing", false;
   if (!o->recordFile.empty() && o->headless)
     return *error = "--record records a window-mode play; a headless run already follows its --input", false;
   return true;
@@ -328,7 +353,8 @@ int RunZorbo(int argc, char** argv) {
     screen.height = opts.screenH;
     engine->ui().SetScreen(screen);
   }
-  if (!engine->LoadSceneNow(opts.scene)) return Fail(2, "cannot load scene " + opts.scene);
+  // An online run loads its match when both devices are in.
+  if (!opts.Online() && !engine->LoadSceneNow(opts.scene)) return Fail(2, "cannot load scene " + opts.scene);
 
   // The first frame's pictures decode on worker threads while SDL, the
   // window and its renderer come up.
@@ -355,6 +381,19 @@ int RunZorbo(int argc, char** argv) {
   }
 
   int exitCode = 0;
+  auto stopped = [&] {
+    if (gStopSignal && exitCode == 0) exitCode = StoppedBySignal();
+    return gStopSignal != 0;
+  };
+  if (opts.Online()) {
+    int code = RunOnlineMatch(opts, *engine, window.get(), script, stopped);
+    if (exitCode == 0) exitCode = code;
+    engine.reset();
+    window.reset();
+    eng::Trace::Close();
+    if (exitCode == 0 && !eng::Trace::WriteError().empty()) exitCode = Fail(1, eng::Trace::WriteError());
+    return exitCode;
+  }
   ScriptPlayer player(script);
   std::string scriptError;
   engine->SetHooks({
@@ -370,10 +409,6 @@ int RunZorbo(int argc, char** argv) {
   });
 
   auto framesRanOut = [&] { return opts.frames >= 0 && engine->Frame() >= opts.frames; };
-  auto stopped = [&] {
-    if (gStopSignal && exitCode == 0) exitCode = StoppedBySignal();
-    return gStopSignal != 0;
-  };
   // A page cannot close its tab: in a browser a quit leaves the game running.
   const bool page = !opts.headless && eng::BrowserPacesFrames();
   // One game frame and what follows it; false when the run is over.

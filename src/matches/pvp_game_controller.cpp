@@ -37,14 +37,26 @@ void PVPGameController::Start() {
     int i = int(s);
     if (img && i >= 0 && i < int(skins.size())) img->sprite = skins[size_t(i)];
   };
-  preview(rPlayer1Skin, gm.Player1Skin());
-  preview(rPlayer2Skin, gm.Player2Skin());
+  preview(rPlayer1Skin, SkinList(SkinOf(1)));
+  preview(rPlayer2Skin, SkinList(SkinOf(2)));
 
   if (P1ScoreText) P1ScoreText->SetText("0");
   if (P2ScoreText) P2ScoreText->SetText("0");
 
   gameTimer = PVPGameTime;
   engine().SetTimeScale(1);
+  if (presetSkin1 >= 0 && presetSkin2 >= 0) {
+    Show(P1SBtns, false);
+    Show(P2SBtns, false);
+    GameStart();
+  }
+}
+
+int PVPGameController::SkinOf(int seat) const {
+  int preset = seat == 1 ? presetSkin1 : presetSkin2;
+  if (preset >= 0) return preset;
+  GameManager& gm = GameManager::Instance();
+  return int(seat == 1 ? gm.Player1Skin() : gm.Player2Skin());
 }
 
 void PVPGameController::Update() {
@@ -55,7 +67,7 @@ void PVPGameController::Update() {
     ClockDisplay({TimerText_10sec_1, TimerText_10sec_2}, {TimerText1, TimerText2},
                  kLastSecondsAlpha);
     // The clock may just have ended the match; the pause key is for running play.
-    PauseStep(PauseUI);
+    if (!shared) PauseStep(PauseUI);
   } else if (engine().input().GetKeyDown("Escape") && Showing(ResultUI)) {
     BackToMain();
   }
@@ -82,11 +94,10 @@ void PVPGameController::SelectSkin(int playerNumber) {
 void PVPGameController::GameStart() {
   Show(GameUI, true);
   Show(ReadyUI, false);
-  GameManager& gm = GameManager::Instance();
   if (player1)
-    if (const eng::Template* t = ZorboquixOf(int(gm.Player1Skin()))) player1->Initiate(*t);
+    if (const eng::Template* t = ZorboquixOf(SkinOf(1))) player1->Initiate(*t);
   if (player2)
-    if (const eng::Template* t = ZorboquixOf(int(gm.Player2Skin()))) player2->Initiate(*t);
+    if (const eng::Template* t = ZorboquixOf(SkinOf(2))) player2->Initiate(*t);
   if (auto* sm = SoundManager::Instance()) sm->Announce(AnnounceScript::Welcome);
   play = true;
 }

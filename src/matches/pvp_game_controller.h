@@ -58,6 +58,12 @@ class PVPGameController : public GameController {
   PlayerController* player1 = nullptr;
   PlayerController* player2 = nullptr;
   float PVPGameTime = 60;
+  // An online match (scene): both skins come from the two devices, the match
+  // starts with the scene, and no pause stops the shared clock.
+  int presetSkin1 = -1;
+  int presetSkin2 = -1;
+  bool shared = false;
+  eng::Text* WaitingText = nullptr;  // online: shown while the partner's input is late
 
   // Read-outs for tests and tools.
   int32_t P1Score() const { return p1Score; }
@@ -72,6 +78,7 @@ class PVPGameController : public GameController {
 
  private:
   eng::Routine DelayResult();
+  int SkinOf(int seat) const;
 
   int32_t p1Score = 0;
   int32_t p2Score = 0;

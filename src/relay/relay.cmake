@@ -1,12 +1,6 @@
 # The relay, its load tool and their tests (floors net and relay). Built with
 # the tests and tools, installed by nothing: they are no part of the game's package.
-find_package(Boost 1.74 REQUIRED)  # Asio and Beast, header-only
-
-file(GLOB_RECURSE NET_SRC CONFIGURE_DEPENDS src/net/*.cpp)
-add_library(zorbo_net STATIC ${NET_SRC})
-target_include_directories(zorbo_net PRIVATE ${ZORBO_FLOORS_DIR}/net)
-target_link_libraries(zorbo_net PUBLIC Boost::headers Threads::Threads)
-
+# zorbo_net is made beside the app (the game speaks to the relay too).
 # The server's parts; its main and the load tool's stand on them.
 file(GLOB RELAY_SRC CONFIGURE_DEPENDS src/relay/*.cpp)
 list(FILTER RELAY_SRC EXCLUDE REGEX "relay_main\\.cpp$")

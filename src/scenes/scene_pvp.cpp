@@ -143,9 +143,14 @@ void BuildReadySide(eng::Engine& e, eng::Node* readyUi, Seat& s, eng::Node* ctrl
   s.select->touchArea = kSelectTouch;
 }
 
-void BuildPvp(eng::Engine& e) {
+// `online`: the match of two devices ("OnlineMatch"). Its fighters follow the
+// inputs the lockstep hands them, never a button or key of this device.
+void BuildPvpArena(eng::Engine& e, bool online) {
   EnsureServices(e);
-  arena::BindFighterKeys(e.input(), false);
+  if (online)
+    e.input().ResetBindings();
+  else
+    arena::BindFighterKeys(e.input(), false);
   arena::BuildArenaView(e);
 
   eng::Node* ctrlNode = e.CreateNode("GameController");
@@ -201,8 +206,18 @@ void BuildPvp(eng::Engine& e) {
   FighterTuning tuning;
   PlayerController* pc1 = BuildFighterRig(e, "Player1", 1, tuning, p1.buttons.ui);
   PlayerController* pc2 = BuildFighterRig(e, "Player2", 2, tuning, p2.buttons.ui);
-  arena::WireFighterButtons(p1.buttons, pc1);
-  arena::WireFighterButtons(p2.buttons, pc2);
+  if (!online) {
+    arena::WireFighterButtons(p1.buttons, pc1);
+    arena::WireFighterButtons(p2.buttons, pc2);
+  }
+
+  // Online: the partner's input is late (shown by the lockstep after half a second).
+  eng::Text* waiting = nullptr;
+  if (online) {
+    waiting = arena::MakeText(e, canvas->node(), "WaitingMark", {0, 0}, {900, 120}, kReadyFont);
+    p2.captions.push_back({waiting, "기다리는 중…", "WAITING…"});
+    waiting->node()->SetActive(false);
+  }
 
   eng::Node* texts = e.CreateNode("Captions");
   texts->Add<arena::LocalizedTexts>([&](arena::LocalizedTexts& t) {
@@ -240,9 +255,14 @@ void BuildPvp(eng::Engine& e) {
     c.player1 = pc1;
     c.player2 = pc2;
     c.PVPGameTime = kPvpGameTime;
+    c.shared = online;
+    c.WaitingText = waiting;
   });
 }
 
 }  // namespace
 
-void RegisterPvpScene() { eng::Engine::RegisterScene("PlayerVsPlayer", BuildPvp); }
+void RegisterPvpScene() {
+  eng::Engine::RegisterScene("PlayerVsPlayer", [](eng::Engine& e) { BuildPvpArena(e, false); });
+  eng::Engine::RegisterScene("OnlineMatch", [](eng::Engine& e) { BuildPvpArena(e, true); });
+}
