@@ -25,3 +25,13 @@ target_compile_definitions(test_relay PRIVATE ZORBO_RELAY_BINARY="$<TARGET_FILE:
                            ZORBO_RELAY_LOAD_BINARY="$<TARGET_FILE:zorbo-relay-load>")
 add_dependencies(test_relay zorbo-relay zorbo-relay-load)
 gtest_discover_tests(test_relay WORKING_DIRECTORY ${CMAKE_BINARY_DIR} DISCOVERY_TIMEOUT 60)
+
+# Whole online matches of two headless devices through two relays.
+file(GLOB_RECURSE ONLINE_TEST_SRC CONFIGURE_DEPENDS tests/online/*.cpp)
+add_executable(test_online ${ONLINE_TEST_SRC})
+target_include_directories(test_online PRIVATE ${ZORBO_FLOORS_DIR}/relay ${CMAKE_SOURCE_DIR}/tests)
+target_link_libraries(test_online PRIVATE zorbo_net GTest::gtest GTest::gtest_main)
+target_compile_definitions(test_online PRIVATE ZORBO_RELAY_BINARY="$<TARGET_FILE:zorbo-relay>"
+                           ZORBO_BINARY="$<TARGET_FILE:zorbo>")
+add_dependencies(test_online zorbo-relay zorbo zorbo_assets)
+gtest_discover_tests(test_online WORKING_DIRECTORY ${CMAKE_BINARY_DIR} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 180)
