@@ -202,6 +202,7 @@ int RunOnlineMatch(const RunOptions& opts, eng::Engine& engine, eng::Window* win
                    }});
 
   auto finish = [&](int code) {
+    engine.SetHooks({});  // they point into this run
     link->Leave();
     io.run_for(std::chrono::milliseconds(100));  // the leave reaches the relay
     return code;
