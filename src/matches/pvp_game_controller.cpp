@@ -32,7 +32,6 @@ void PVPGameController::Start() {
   Show(ResultUI, false);
   Show(ReadyUI, true);
 
-  GameManager& gm = GameManager::Instance();
   auto preview = [this](eng::Image* img, SkinList s) {
     int i = int(s);
     if (img && i >= 0 && i < int(skins.size())) img->sprite = skins[size_t(i)];

@@ -40,10 +40,13 @@ TEST(Lockstep, BothDevicesStepTheSameInputsAndWaitForLateOnes) {
   std::vector<std::pair<uint8_t, uint8_t>> hostSaw, joinerSaw;
   for (int tick = 0; tick < 200; ++tick) {
     uint8_t hb = uint8_t(tick % 16), jb = uint8_t((tick * 7) % 16);
-    if (host.WantsLocal()) ASSERT_TRUE(joiner.Receive(*DecodeGameMsg(host.SampleLocal(hb)), &why)) << why;
+    if (host.WantsLocal()) {
+      ASSERT_TRUE(joiner.Receive(*DecodeGameMsg(host.SampleLocal(hb)), &why)) << why;
+    }
     // The joiner's messages reach the host only every fourth tick: the host waits.
-    if (joiner.WantsLocal() && tick % 4 == 0)
+    if (joiner.WantsLocal() && tick % 4 == 0) {
       ASSERT_TRUE(host.Receive(*DecodeGameMsg(joiner.SampleLocal(jb)), &why)) << why;
+    }
     for (Lockstep* l : {&host, &joiner})
       if (l->Ready()) {
         (l == &host ? hostSaw : joinerSaw).push_back(l->Inputs());
@@ -67,8 +70,12 @@ TEST(Lockstep, AHashThatDiffersIsADesyncAtItsFrame) {
     if (a.HashDue()) ha = hb = uint64_t(f);
     if (f == 119) hb = 1;  // the second second differs
     std::string ma = a.Stepped(ha), mb = b.Stepped(hb);
-    if (!ma.empty()) ASSERT_TRUE(b.Receive(*DecodeGameMsg(ma), &why)) << why;
-    if (!mb.empty()) ASSERT_TRUE(a.Receive(*DecodeGameMsg(mb), &why)) << why;
+    if (!ma.empty()) {
+      ASSERT_TRUE(b.Receive(*DecodeGameMsg(ma), &why)) << why;
+    }
+    if (!mb.empty()) {
+      ASSERT_TRUE(a.Receive(*DecodeGameMsg(mb), &why)) << why;
+    }
   }
   ASSERT_TRUE(a.Desync() && b.Desync());
   EXPECT_EQ(*a.Desync(), 119);
