@@ -55,7 +55,7 @@ void ShowProgress(eng::Engine& e, const std::string& scene, double share) {
 std::vector<std::string> SceneAssets(const std::string& scene) {
   if (scene == "Shop") return {"ui/", "robots/", "sounds/sfx/"};
   if (scene == "Trophies") return {"ui/", "sounds/sfx/"};
-  if (scene == "PlayerVsPlayer" || scene == "PlayerVsComputer") {
+  if (scene == "PlayerVsPlayer" || scene == "PlayerVsComputer" || scene == "OnlineMatch") {
     bool korean = Strings::IsKorean(GameManager::Instance().GameLanguage());
     return {"ui/", "robots/", "fx/", "buffs/", "minions/", "arena/", "sounds/sfx/",
             korean ? "sounds/voice/kr/" : "sounds/voice/en/"};
