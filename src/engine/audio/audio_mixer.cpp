@@ -137,6 +137,9 @@ namespace audio {
 bool Open() {
   auto& m = M();
   if (m.open) return true;
+  // SDL's CPU features pick the audio converters: read them on this thread,
+  // which loads the sounds, before the device's thread or any other starts.
+  SDL_HasSSE2();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
     if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) == 0) {
       Mix_Init(MIX_INIT_OGG);

@@ -115,6 +115,10 @@ void SetForBlitter(bool forBlitter) {
 void Prefetch(const std::vector<std::string>& paths) {
   Loader& l = L();
   IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);  // once, here: the workers must not race to do it
+  // SDL reads the CPU's features on first need, unguarded: a worker's first
+  // surface meeting the main thread's first sound conversion sees no SSE2 for
+  // a moment, and the sound finds no converter. Settle them before any worker.
+  SDL_HasSSE2();
   std::vector<std::pair<uintmax_t, std::string>> sized;
   {
     std::lock_guard<std::mutex> lock(l.mu);
