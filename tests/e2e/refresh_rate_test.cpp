@@ -44,10 +44,7 @@ Played PlayAt(const test_support::TempDir& d, int fps) {
                       err);
   EXPECT_EQ(code, 0) << ReadFile(err);
   Played r;
-  for (std::string& l : ReadLines(d / ("t" + tag + ".jsonl")))
-    // Now and then a sound fails to load on a busy machine whatever the rate
-    // (SDL's audio conversion set up on two threads at once): not the game.
-    if (Field(l, "text").rfind("warning: audio: cannot load", 0) != 0) r.trace.push_back(std::move(l));
+  r.trace = ReadLines(d / ("t" + tag + ".jsonl"));
   for (const std::string& l : r.trace) {
     if (Field(l, "ev") != "ai" || Field(l, "kind") == "dir") continue;
     ++r.rollsPerSecond[int(std::stod(Field(l, "t")))];
