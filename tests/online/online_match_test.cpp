@@ -166,4 +166,33 @@ TEST(OnlineMatch, AJoinerKilledMidMatchIsNoticedByTheHost) {
   EXPECT_EQ(host.run->Wait(30s), 0) << host.run->Stderr();
 }
 
+// Bad online flags and scripts stop before any connection, with words saying why.
+TEST(OnlineMatch, BadFlagsAndScriptsAreRefusedClearly) {
+  TempDir tmp;
+  std::string script = tmp.path() + "/s.txt";
+  std::ofstream(script) << "10 click P2Grab\n";
+  struct Case {
+    std::vector<std::string> args;
+    int code;
+    std::string says;
+  } cases[] = {
+      {{"--headless", "--online-host"}, 2, "need --relay URL"},
+      {{"--headless", "--relay", "http://x/", "--online-host"}, 2, "--relay needs a ws:// or wss:// URL"},
+      {{"--headless", "--relay", "ws://127.0.0.1:9/", "--online-join", "AB1"}, 2, "room code of six letters"},
+      {{"--headless", "--relay", "ws://127.0.0.1:9/", "--online-join", "ABCDEF", "--online-host"}, 2,
+       "exclude each other"},
+      {{"--relay", "ws://127.0.0.1:9/", "--online-host"}, 2, "for --headless runs"},
+      {{"--headless", "--relay", "ws://127.0.0.1:9/", "--online-host", "--input", script}, 2,
+       "presses Left, Right, Grab and Flash only"},
+      // Nothing listens there: no match, exit 1.
+      {{"--headless", "--relay", "ws://127.0.0.1:9/", "--online-join", "abcdef", "--data-dir", tmp.path()}, 1,
+       "no online match: cannot reach the relay"},
+  };
+  for (const Case& c : cases) {
+    Process p(ZORBO_BINARY, c.args);
+    EXPECT_EQ(p.Wait(20s), c.code) << c.says;
+    EXPECT_NE(p.Stderr().find(c.says), std::string::npos) << c.says;
+  }
+}
+
 }  // namespace
