@@ -147,6 +147,8 @@ eng::Routine PVPGameController::DelayResult() {
 
 void PVPGameController::OnResume() { ResumeFrom(PauseUI); }
 
-void PVPGameController::OnPause() { PauseButton(PauseUI); }
+void PVPGameController::OnPause() {
+  if (!shared) PauseButton(PauseUI);  // the shared clock stops for nobody
+}
 
 void PVPGameController::OnRestart() { engine().LoadScene("PlayerVsPlayer"); }
