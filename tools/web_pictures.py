@@ -15,7 +15,7 @@ from PIL import Image
 
 # (picture, side in pixels, the colour under it: ArenaLook::background)
 OPAQUE = [("arena/floor.png", 1536, (14, 18, 30))]
-QUALITY = 75
+QUALITY = 72
 
 
 def main(root):

@@ -341,7 +341,8 @@
     postRun: [function () {
       show('');
       Module.started = true;
-      startDownloads();
+      // The rest once the title's first frame is out (the next animation frame).
+      requestAnimationFrame(() => requestAnimationFrame(startDownloads));
       registerWorker();
     }],
     onGameStopped: function () { show('Closed. Reload the page to play again.'); },
