@@ -9,10 +9,12 @@
 //    one-second windows) and main-thread time per frame.
 // With ZORBO_BENCH_BEFORE=SITE_DIR an older build's page is measured in the
 // same run, for a before/after table. Run through bench/web/measure.sh.
+import fs from 'node:fs';
+import os from 'node:os';
 import path from 'node:path';
 import { spawnSync } from 'node:child_process';
 import { startServer } from '../../web/serve.mjs';
-import { launchBrowser, chromiumFlags, SITE, pageUrl, waitForTrace, values, lastFrame, matchScript, firstVisitWalk }
+import { launchBrowser, SITE, pageUrl, waitForTrace, values, lastFrame, matchScript, firstVisitWalk }
   from '../../web/tests/support.mjs';
 
 const seconds = Number(process.env.ZORBO_BENCH_SECONDS || 10);
@@ -36,12 +38,16 @@ async function firstVisit(browser, url) {
 function lighthouse(url) {
   const bin = process.env.ZORBO_LIGHTHOUSE;
   if (!bin) return { error: 'no lighthouse (ZORBO_LIGHTHOUSE)' };
-  const flags = ['--headless=new', '--no-sandbox', ...chromiumFlags()].join(' ');
-  const r = spawnSync(process.execPath, [bin, url, '--quiet', '--output=json', '--output-path=stdout',
+  // Its own Chromium, on the software GPU like the tests' (more of the tests'
+  // flags make its navigation fail).
+  const flags = '--headless=new --no-sandbox --use-angle=swiftshader --enable-unsafe-swiftshader';
+  const out = path.join(os.tmpdir(), `zorbo-lighthouse-${process.pid}.json`);
+  const r = spawnSync(process.execPath, [bin, url, '--quiet', '--output=json', `--output-path=${out}`,
     '--only-categories=performance,pwa', `--chrome-flags=${flags}`],
-  { encoding: 'utf8', env: { ...process.env, CHROME_PATH: process.env.ZORBO_CHROMIUM }, maxBuffer: 1 << 28 });
-  if (r.status !== 0) return { error: (r.stderr || '').split('\n').slice(-3).join(' ') };
-  const report = JSON.parse(r.stdout);
+  { encoding: 'utf8', env: { ...process.env, CHROME_PATH: process.env.ZORBO_CHROMIUM } });
+  if (r.status !== 0 || !fs.existsSync(out)) return { error: (r.stderr || '').split('\n').filter((l) => !/^\s+at /.test(l)).slice(-3).join(' ') };
+  const report = JSON.parse(fs.readFileSync(out, 'utf8'));
+  fs.rmSync(out, { force: true });
   const audit = (id) => report.audits[id] && report.audits[id].score;
   return {
     performance: report.categories.performance.score,
