@@ -3,7 +3,8 @@
 
 usage: web_pictures.py ASSET_DIR
 In ASSET_DIR (a copy of assets/ for the page), the arena floor becomes a
-JPEG of the size it is drawn at on the 1080x1920 canvas, laid on the arena's
+JPEG a little under the size it is drawn at on the 1080x1920 canvas (1642
+px; the first visit's bytes are counted), laid on the arena's
 background colour (the floor is the bottom layer and its corners show that
 colour anyway): a quarter of the PNG's bytes. The game looks for name.jpg
 when name.png is missing.
@@ -14,7 +15,7 @@ import sys
 from PIL import Image
 
 # (picture, side in pixels, the colour under it: ArenaLook::background)
-OPAQUE = [("arena/floor.png", 1536, (14, 18, 30))]
+OPAQUE = [("arena/floor.png", 1408, (14, 18, 30))]
 QUALITY = 72
 
 

@@ -40,7 +40,7 @@ def make_icons(src, site):
     os.makedirs(os.path.join(site, "icons"), exist_ok=True)
     img = Image.open(src).convert("RGBA")
     names = []
-    for size in (192, 512):
+    for size in (32, 192, 512):
         name = "icons/icon-%d.png" % size
         # A palette of 256 colours: a fifth of the bytes, the same look at
         # these sizes (the page's own icon comes with the first visit).
@@ -111,7 +111,8 @@ def main(argv):
         "orientation": "portrait",
         "background_color": "#000000",
         "theme_color": "#000000",
-        "icons": [{"src": n, "sizes": "%dx%d" % (s, s), "type": "image/png", "purpose": p} for n, s, p in icons],
+        "icons": [{"src": n, "sizes": "%dx%d" % (s, s), "type": "image/png", "purpose": p} for n, s, p in icons
+                  if s >= 192],
     }
     with open(os.path.join(site, "manifest.webmanifest"), "w", encoding="utf-8") as f:
         json.dump(manifest, f, indent=1)
