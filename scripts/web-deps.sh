@@ -86,12 +86,6 @@ build_sdl() {
   return "$failed"
 }
 
-build_box2d() {
-  step "box2d"
-  unpack box2d-2.4.1
-  cm box2d "$out/src/box2d-2.4.1" -DBOX2D_BUILD_UNIT_TESTS=OFF -DBOX2D_BUILD_TESTBED=OFF -DBOX2D_BUILD_DOCS=OFF
-}
-
 build_sodium() {
   step "libsodium"
   unpack libsodium-1.0.18
@@ -120,7 +114,7 @@ build_sqlite() {
 # configure runs hundreds of small compiles, so running them side by side
 # saves most of the time.
 pids=()
-for part in sdl box2d sodium sqlite; do
+for part in sdl sodium sqlite; do
   build_$part &
   pids+=($!)
 done

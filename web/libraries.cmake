@@ -24,7 +24,6 @@ endif()
 zorbo_web_library(PkgConfig::SDL2 SDL2_image ${_ttf_libs} SDL2_mixer SDL2)
 zorbo_web_library(PkgConfig::SODIUM sodium)
 zorbo_web_library(PkgConfig::SQLITE sqlite3)
-find_package(box2d REQUIRED)
 
 # What the browser's C++ library lacks (web/compat), and coroutines as
 # WebAssembly tail calls.

@@ -67,12 +67,12 @@ void RobotLook::Update() {
     eng::Vec3 p{0, 0, 0};
     float rot = 0;
     if (struggle && !dead) {
-      p.x = kShake * std::sin(now * 61.0f);
-      p.y = kShake * std::sin(now * 47.0f + 1.3f);
-      rot = 4.0f * std::sin(now * 53.0f);
+      p.x = kShake * eng::Sin(now * 61.0f);
+      p.y = kShake * eng::Sin(now * 47.0f + 1.3f);
+      rot = 4.0f * eng::Sin(now * 53.0f);
     } else if (walking && !dead) {
-      rot = kWalkTilt * std::sin(walkPhase_);
-      p.y = 0.08f * std::abs(std::sin(walkPhase_));
+      rot = kWalkTilt * eng::Sin(walkPhase_);
+      p.y = 0.08f * std::abs(eng::Sin(walkPhase_));
     }
     bodyNode->SetLocalPosition(p);
     bodyNode->SetLocalRotation(rot);
@@ -84,7 +84,7 @@ void RobotLook::Update() {
   }
   if (dust) {
     dust->visible = walking && !struggle && !dead;
-    dust->color.a = 0.45f + 0.25f * std::sin(walkPhase_ * 2);
+    dust->color.a = 0.45f + 0.25f * eng::Sin(walkPhase_ * 2);
   }
   if (sparks) {
     sparks->visible = struggle && !dead;

@@ -39,7 +39,7 @@ eng::Node* BuildArenaView(eng::Engine& e, const ArenaLook& look) {
       for (int i = 0; i < 48; ++i) {
         // Red lights on player 1's half (top), blue on player 2's.
         float a = eng::DegToRad(float(i) * 7.5f + 3.75f);
-        eng::Vec2 p{std::cos(a) * (R - 14 * k), std::sin(a) * (R - 14 * k)};
+        eng::Vec2 p{eng::Cos(a) * (R - 14 * k), eng::Sin(a) * (R - 14 * k)};
         bool top = p.y > 0;
         eng::Color glow = top ? eng::Color::FromBytes(255, 74, 90, 110) : eng::Color::FromBytes(74, 168, 255, 110);
         eng::Color lamp = top ? eng::Color::FromBytes(255, 120, 130) : eng::Color::FromBytes(130, 200, 255);

@@ -78,7 +78,7 @@ class Pulse : public eng::Component {
   void Update() override {
     if (!sprite) return;
     t_ += float(engine().DeltaTime());
-    const float k = 1 + amount * std::sin(t_ * hz * 2 * eng::kPi);
+    const float k = 1 + amount * eng::Sin(t_ * hz * 2 * eng::kPi);
     sprite->size = {baseSize * k, baseSize * k};
     if (spin != 0) node()->SetLocalRotation(node()->LocalRotation() + spin * float(engine().DeltaTime()));
   }
@@ -122,7 +122,7 @@ class MinionLook : public eng::Component {
       const float p = clip->Progress();
       k = p < 0.7f ? p / 0.7f * 1.15f : 1.15f - 0.15f * (p - 0.7f) / 0.3f;
     } else if (clip->Current() == "MinionIdle") {
-      k = 1 + 0.05f * std::sin(clip->Progress() * 2 * eng::kPi);
+      k = 1 + 0.05f * eng::Sin(clip->Progress() * 2 * eng::kPi);
     }
     sprite->size = {baseSize * k, baseSize * k};
   }

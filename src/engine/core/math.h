@@ -6,6 +6,11 @@
 namespace eng {
 
 constexpr float kPi = 3.14159265358979323846f;
+// The game's own sine and cosine, in radians: plain IEEE arithmetic only, so
+// the desktop's and the browser's C libraries cannot round them differently
+// (online devices must step the same world). Sqrt and fmod are exact anywhere.
+float Sin(float rad);
+float Cos(float rad);
 inline float DegToRad(float d) { return d * kPi / 180.0f; }
 inline float RadToDeg(float r) { return r * 180.0f / kPi; }
 // Angle in [0, 360).
@@ -52,7 +57,7 @@ struct Affine {
   float a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
   bool operator==(const Affine&) const = default;
   static Affine TRS(Vec2 t, float rotDeg, Vec2 s) {
-    float r = DegToRad(rotDeg), cs = std::cos(r), sn = std::sin(r);
+    float r = DegToRad(rotDeg), cs = Cos(r), sn = Sin(r);
     return {cs * s.x, sn * s.x, -sn * s.y, cs * s.y, t.x, t.y};
   }
   Affine operator*(const Affine& o) const {  // this after o
