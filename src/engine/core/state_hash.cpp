@@ -1,7 +1,7 @@
 #include "engine/core/state_hash.h"
 
 #include <cstring>
-#include <sstream>
+#include <random>
 
 #include "engine/core/engine.h"
 #include "engine/core/node.h"
@@ -43,11 +43,12 @@ bool IsView(const Node& n) {
 }  // namespace
 
 uint64_t Engine::HashRandom() const {
-  // The generator's whole state, in the standard's own text form.
-  std::ostringstream s;
-  s << rng_;
+  // The standard fixes the generator's outputs but not the text form of its
+  // state, which differs between C++ libraries: a copy's next 312 outputs,
+  // as many words as the state holds, stand for it.
+  std::mt19937_64 copy = rng_;
   StateHash h;
-  h.Add(s.str());
+  for (int i = 0; i < 312; ++i) h.Add(uint64_t(copy()));
   return h.Value();
 }
 
