@@ -28,10 +28,11 @@ test('a first visit on Fast 3G with a slowed CPU: a small title, then shop and m
   const walk = await firstVisitWalk(context, site.url);
   assert.ok(walk.toTitle.bytes <= 1.5e6, `the title played after ${walk.toTitle.bytes} bytes`);
   // No wait on the network between frames (a synchronous download froze
-  // the page for seconds). What is left is the building of a scene and the
-  // decoding of its pictures on the slowed CPU, a few hundred ms on this
-  // software GPU; bench/web/measure.sh reports the longest gap.
-  assert.ok(walk.longestGapMs <= 1500, `the page froze for ${walk.longestGapMs} ms`);
+  // the page for 6 to 20 s). What is left is the building of a scene and the
+  // decoding of its pictures on the slowed CPU, which swings between a few
+  // hundred ms and about 2 s on a software GPU: the bound is what a wait on
+  // the network would add, and bench/web/measure.sh reports the longest gap.
+  assert.ok(walk.longestGapMs <= 5000, `the page froze for ${walk.longestGapMs} ms`);
   // The shop was tapped before its pictures were in: it waited, drawing.
   assert.ok(walk.waited.includes('Shop'), `no scene waited: ${walk.waited}`);
   const shown = values(walk.trace, 'text', 'value', 'node', 'SceneLoadingText');
