@@ -3,9 +3,9 @@
 #include <chrono>
 #include <iostream>
 #include <optional>
-#include <thread>
 
 #include "engine/core/engine.h"
+#include "engine/core/main_loop.h"
 #include "engine/core/state_hash.h"
 #include "engine/core/trace.h"
 #include "engine/window.h"
@@ -15,8 +15,6 @@
 #include "profile/game_manager.h"
 
 #ifndef __EMSCRIPTEN__
-#include <boost/asio/io_context.hpp>
-
 #include "net/online_link.h"
 #endif
 
@@ -99,7 +97,6 @@ int RunOnlineMatch(const RunOptions& opts, eng::Engine& engine, eng::Window* win
   std::string err;
   if (!CheckScript(script, &err)) return Fail(2, err);
 
-  boost::asio::io_context io;
   const bool host = opts.onlineHost;
   enum class Phase { Lobby, Playing, Over } phase = Phase::Lobby;
   std::optional<std::string> linkEnd;
@@ -173,7 +170,7 @@ int RunOnlineMatch(const RunOptions& opts, eng::Engine& engine, eng::Window* win
     linkEnd = why;
     partnerLeft = left;
   };
-  link = std::make_unique<online::OnlineLink>(io.get_executor(), ev);
+  link = std::make_unique<online::OnlineLink>(ev);
   if (!(host ? link->Host(opts.relay, &err) : link->Join(opts.relay, opts.onlineJoin, &err))) return Fail(2, err);
 
   const Clock::time_point began = Clock::now();
@@ -204,7 +201,10 @@ int RunOnlineMatch(const RunOptions& opts, eng::Engine& engine, eng::Window* win
   auto finish = [&](int code) {
     engine.SetHooks({});  // they point into this run
     link->Leave();
-    io.run_for(std::chrono::milliseconds(100));  // the leave reaches the relay
+    for (auto end = Clock::now() + std::chrono::milliseconds(100); Clock::now() < end;) {
+      link->Poll();  // the leave reaches the relay
+      eng::WaitUntil(Clock::now() + std::chrono::milliseconds(5));
+    }
     return code;
   };
 
@@ -230,7 +230,7 @@ int RunOnlineMatch(const RunOptions& opts, eng::Engine& engine, eng::Window* win
 
   while (true) {
     if (stopped()) return finish(0);  // the caller reports the signal
-    io.poll();
+    link->Poll();
     const Clock::time_point now = Clock::now();
 
     if (phase == Phase::Lobby) {
@@ -312,7 +312,7 @@ int RunOnlineMatch(const RunOptions& opts, eng::Engine& engine, eng::Window* win
     if (phase != Phase::Lobby) ++tick;
     nextTick += kTick;
     if (nextTick < Clock::now() - std::chrono::milliseconds(250)) nextTick = Clock::now();  // never race to catch up
-    std::this_thread::sleep_until(nextTick);
+    eng::WaitUntil(nextTick);
   }
 }
 

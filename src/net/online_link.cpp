@@ -1,6 +1,6 @@
 #include "net/online_link.h"
 
-#include <chrono>
+#include "net/link_socket.h"
 
 namespace online {
 
@@ -9,13 +9,13 @@ namespace {
 constexpr auto kPingEvery = std::chrono::seconds(15);
 }  // namespace
 
-OnlineLink::OnlineLink(boost::asio::any_io_executor executor, Events events)
-    : executor_(executor), events_(std::move(events)), pinger_(executor) {}
+OnlineLink::OnlineLink(Events events) : events_(std::move(events)), net_(MakeLinkNetwork()) {}
 
 OnlineLink::~OnlineLink() {
-  *alive_ = false;
-  pinger_.cancel();
+  events_ = {};
   if (ws_) ws_->Close();
+  ws_.reset();
+  retired_.reset();
 }
 
 bool OnlineLink::Host(const std::string& url, std::string* error) {
@@ -38,10 +38,13 @@ bool OnlineLink::Join(const std::string& url, const std::string& code, std::stri
 }
 
 void OnlineLink::Open(const WsUrl& url) {
-  if (url.tls) return End("this build speaks plain ws:// only; put the relay's ws:// address", false);
+  if (url.tls && !net_->SpeaksTls()) {
+    refused_ = "this build speaks plain ws:// only; put the relay's ws:// address";  // told by Poll
+    return;
+  }
   // Events of a connection left behind by a redirect are not ours.
   const int gen = ++generation_;
-  WsClient::Handlers h;
+  LinkSocket::Handlers h;
   h.onOpen = [this, gen] {
     if (gen == generation_) ws_->Send(HelloLine(), false);
   };
@@ -60,8 +63,7 @@ void OnlineLink::Open(const WsUrl& url) {
         false);
   };
   if (ws_) ws_->Close();
-  ws_ = std::make_unique<WsClient>(executor_, std::move(h));
-  ws_->Connect(url);
+  ws_ = net_->Connect(url, std::move(h));
 }
 
 void OnlineLink::OnText(std::string_view line) {
@@ -70,7 +72,7 @@ void OnlineLink::OnText(std::string_view line) {
   switch (c->verb) {
     case Verb::Welcome:
       ws_->Send(host_ ? "create" : "join " + code_, false);
-      KeepAlive();
+      nextPing_ = Clock::now() + kPingEvery;
       return;
     case Verb::Room:
       if (!host_) return End("the relay made a room for a joiner", false);
@@ -87,9 +89,10 @@ void OnlineLink::OnText(std::string_view line) {
       if (host_ || redirected_ || !u) return End("the relay sent this device round in circles", false);
       redirected_ = true;
       // The relay closes this connection; its close is no end of ours. It
-      // goes once its callback (this one) has returned.
+      // goes once its handler (this one) has returned.
       retired_ = std::move(ws_);
       retired_->Close();
+      nextPing_.reset();
       Open(*u);
       return;
     }
@@ -106,14 +109,12 @@ void OnlineLink::OnText(std::string_view line) {
   }
 }
 
-void OnlineLink::KeepAlive() {
-  pinger_.expires_after(kPingEvery);
-  std::weak_ptr<bool> alive = alive_;
-  pinger_.async_wait([this, alive](const boost::system::error_code& ec) {
-    if (ec || alive.expired() || ended_) return;
-    if (ws_ && ws_->open()) ws_->Send(PingLine("k"), false);
-    KeepAlive();
-  });
+void OnlineLink::Poll() {
+  if (!refused_.empty()) End(refused_, false);
+  net_->Poll();
+  if (ended_ || !nextPing_ || Clock::now() < *nextPing_) return;
+  if (ws_ && ws_->open()) ws_->Send(PingLine("k"), false);
+  nextPing_ = Clock::now() + kPingEvery;
 }
 
 void OnlineLink::SendGame(std::string data) {
@@ -123,7 +124,6 @@ void OnlineLink::SendGame(std::string data) {
 void OnlineLink::Leave() {
   if (ended_) return;
   ended_ = true;
-  pinger_.cancel();
   if (ws_ && ws_->open()) {
     if (paired_) ws_->Send("leave", false);
     ws_->Close();
@@ -133,7 +133,6 @@ void OnlineLink::Leave() {
 void OnlineLink::End(const std::string& why, bool partnerLeft) {
   if (ended_) return;
   ended_ = true;
-  pinger_.cancel();
   if (ws_) ws_->Close();
   if (events_.onEnd) events_.onEnd(why, partnerLeft);
 }

@@ -2,21 +2,25 @@
 // A device's way into a room of the relay: connect, hello, then create a
 // room (the host) or join one by its code (the joiner, following one
 // redirect to the shard that made it). Once paired, game messages flow both
-// ways. Callbacks run on the executor it was made with.
-//   OnlineLink link(executor, events);
-//   link.Host(url)  or  link.Join(url, code)
+// ways. The build picks the connection (net/link_socket.h); events are
+// delivered only inside Poll(), on the caller's thread.
+//   OnlineLink link(events);
+//   link.Host(url, &error)  or  link.Join(url, code, &error)
+//   link.Poll();  // once a tick or drawn frame; never blocks
 //   events: onRoom(code), onPaired(host), onGame(bytes), onEnd(why, partnerLeft)
-#include <boost/asio/any_io_executor.hpp>
-#include <boost/asio/steady_timer.hpp>
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "net/relay_protocol.h"
-#include "net/ws_client.h"
 
 namespace online {
+
+class LinkNetwork;
+class LinkSocket;
 
 class OnlineLink {
  public:
@@ -29,7 +33,7 @@ class OnlineLink {
     std::function<void(const std::string& why, bool partnerLeft)> onEnd;
   };
 
-  OnlineLink(boost::asio::any_io_executor executor, Events events);
+  explicit OnlineLink(Events events);
   ~OnlineLink();
 
   // False with a message when the URL or the code is no good.
@@ -38,21 +42,22 @@ class OnlineLink {
   void SendGame(std::string data);
   void Leave();  // tells the relay; no more events
   bool paired() const { return paired_; }
+  // Runs due network work and delivers the events; never blocks.
+  void Poll();
 
  private:
+  using Clock = std::chrono::steady_clock;
   void Open(const WsUrl& url);
   void OnText(std::string_view line);
   void End(const std::string& why, bool partnerLeft);
-  void KeepAlive();
 
-  boost::asio::any_io_executor executor_;
   Events events_;
-  std::unique_ptr<WsClient> ws_, retired_;
-  boost::asio::steady_timer pinger_;
+  std::unique_ptr<LinkNetwork> net_;  // outlives its sockets below
+  std::unique_ptr<LinkSocket> ws_, retired_;
+  std::optional<Clock::time_point> nextPing_;
   int generation_ = 0;
   bool host_ = false, paired_ = false, ended_ = false, redirected_ = false;
-  std::string code_;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  std::string code_, refused_;
 };
 
 }  // namespace online

@@ -12,18 +12,14 @@
 #include <string>
 #include <string_view>
 
+#include "net/link_socket.h"
 #include "net/relay_protocol.h"
 
 namespace online {
 
 class WsClient {
  public:
-  struct Handlers {
-    std::function<void()> onOpen;
-    std::function<void(bool binary, std::string_view data)> onMessage;
-    // Why the connection ended: the close frame's reason, or the error's words.
-    std::function<void(int closeCode, const std::string& reason)> onClose;
-  };
+  using Handlers = LinkSocket::Handlers;  // the same three as the link's connection
 
   WsClient(boost::asio::any_io_executor executor, Handlers handlers);
   ~WsClient();

@@ -1,5 +1,7 @@
 #include "engine/core/main_loop.h"
 
+#include <algorithm>
+#include <thread>
 #include <utility>
 
 #ifdef __EMSCRIPTEN__
@@ -39,6 +41,23 @@ void RunMainLoop(std::function<bool()> step, bool handOff) {
 #endif
   while (step()) {
   }
+}
+
+bool CanWaitInLoop() {
+#ifdef __EMSCRIPTEN__
+  return EM_ASM_INT({ return Module.zorboWaitsInLoop ? 1 : 0; }) != 0;
+#else
+  return true;
+#endif
+}
+
+void WaitUntil(std::chrono::steady_clock::time_point when) {
+#ifdef __EMSCRIPTEN__
+  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(when - std::chrono::steady_clock::now()).count();
+  emscripten_sleep(unsigned(std::max<long long>(ms, 0)));  // also at 0: the event loop gets its turn
+#else
+  std::this_thread::sleep_until(when);
+#endif
 }
 
 bool BrowserPacesFrames() {

@@ -3,6 +3,7 @@
 // drawn frame is one callback from the browser's animation clock, so the page
 // never blocks. Either way step runs one drawn frame, and the engine's clock
 // decides how many game frames (60 a second) it holds.
+#include <chrono>
 #include <functional>
 
 namespace eng {
@@ -14,5 +15,12 @@ void RunMainLoop(std::function<bool()> step, bool handOff);
 
 // True where frames are paced by the browser rather than by our own clock.
 bool BrowserPacesFrames();
+
+// A loop that paces itself (the headless online match) waits here. Under
+// Node the wait hands the JS event loop its turn, so the network's messages
+// come in meanwhile: the Node runner is built for it (web/targets.cmake).
+// False where the build cannot wait in the middle of a call: the page.
+bool CanWaitInLoop();
+void WaitUntil(std::chrono::steady_clock::time_point when);
 
 }  // namespace eng
