@@ -139,6 +139,8 @@ int RunOnlineMatch(const RunOptions& opts, eng::Engine& engine, eng::Window* win
         link->SendGame(online::EncodeProbe(m->token, true));
         return;
       case online::MsgKind::ProbeEcho: {
+        if (ls && !ls->Receive(*m, &err)) return bad("the other device broke the lockstep: " + err);
+        if (ls) return;  // the match's own probes: the lockstep's
         if (!host || m->token != uint32_t(probesBack) || probesBack >= kProbes)
           return bad("the other device echoed a probe it was not sent");
         double ms = Seconds(Clock::now() - probeSent[size_t(probesBack)]) * 1000;
@@ -287,6 +289,7 @@ int RunOnlineMatch(const RunOptions& opts, eng::Engine& engine, eng::Window* win
       }
       // Sampled only when a frame is due, so a press made during a stall waits for it.
       if (phase == Phase::Playing && ls->WantsLocal()) link->SendGame(ls->SampleLocal(pad.Take()));
+      for (std::string m; phase == Phase::Playing && !(m = ls->TakeMessage()).empty();) link->SendGame(std::move(m));
     }
     if (phase == Phase::Playing) {
       if (!ls->Ready()) {
