@@ -14,18 +14,14 @@ import os from 'node:os';
 import path from 'node:path';
 import { spawnSync } from 'node:child_process';
 import { startServer } from '../../web/serve.mjs';
-import { launchBrowser, SITE, pageUrl, waitForTrace, values, lastFrame, matchScript, firstVisitWalk }
+import { launchBrowser, SITE, pageUrl, waitForTrace, values, lastFrame, matchScript, firstVisitWalk,
+  PHONES, phoneContext }
   from '../../web/tests/support.mjs';
 
 const seconds = Number(process.env.ZORBO_BENCH_SECONDS || 10);
-const PHONES = [
-  { name: '390x844', viewport: { width: 390, height: 844 }, deviceScaleFactor: 3 },
-  { name: '360x640', viewport: { width: 360, height: 640 }, deviceScaleFactor: 2 },
-];
 
 async function firstVisit(browser, url) {
-  const context = await browser.newContext({ viewport: PHONES[0].viewport, deviceScaleFactor: 3, hasTouch: true,
-    isMobile: true });
+  const context = await browser.newContext(phoneContext(PHONES[0]));
   try {
     const w = await firstVisitWalk(context, url);
     return { bytesToTitle: w.toTitle.bytes, secondsToTitle: w.toTitle.ms / 1000, longestGapMs: Math.round(w.longestGapMs),
@@ -61,8 +57,7 @@ function lighthouse(url) {
 }
 
 async function matchFrames(browser, url, phone) {
-  const context = await browser.newContext({ viewport: phone.viewport, deviceScaleFactor: phone.deviceScaleFactor,
-    hasTouch: true, isMobile: true });
+  const context = await browser.newContext(phoneContext(phone));
   try {
     const page = await context.newPage();
     const cdp = await context.newCDPSession(page);

@@ -4,26 +4,11 @@
 import test from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
-import { launchBrowser, launchWithProfile, tempDir, serveSite, pageUrl, waitForTrace, values, lastFrame, shotStats, matchScript } from './support.mjs';
+import { siteAndBrowser, openPage, launchWithProfile, tempDir, pageUrl, waitForTrace, values, lastFrame, shotStats, matchScript } from './support.mjs';
 
-let browser;
-let site;
-test.before(async () => {
-  site = await serveSite();
-  browser = await launchBrowser();
-});
-test.after(async () => {
-  if (browser) await browser.close();
-  if (site) await site.close();
-});
+const env = siteAndBrowser();
 
-async function newPage() {
-  const context = await browser.newContext({ viewport: { width: 1080, height: 1920 }, deviceScaleFactor: 1 });
-  const page = await context.newPage();
-  const errors = [];
-  page.on('pageerror', (e) => errors.push(String(e)));
-  return { context, page, errors };
-}
+const newPage = () => openPage(env.browser, { viewport: { width: 1080, height: 1920 }, deviceScaleFactor: 1 });
 
 async function canvasShot(page) {
   const png = await page.locator('#canvas').screenshot();
@@ -33,7 +18,7 @@ async function canvasShot(page) {
 test('the title and a two-player match are drawn on the canvas', async () => {
   const { context, page, errors } = await newPage();
   const trace = ['--trace', '/trace.jsonl', '--lang', 'English'];
-  await page.goto(pageUrl(site.url, trace, matchScript(2000)));
+  await page.goto(pageUrl(env.url, trace, matchScript(2000)));
   await waitForTrace(page, (t) => values(t, 'scene', 'name').includes('Main') && lastFrame(t) >= 10, 'the title');
   const title = await canvasShot(page);
   assert.equal(title.width, 1080);
@@ -57,9 +42,9 @@ test('a real click or tap on the letterboxed title starts a match', async () => 
   // A landscape window: the upright canvas sits in the middle with bars on
   // both sides; "2 PLAYERS" is at the centre of the window.
   for (const how of ['mouse', 'touch']) {
-    const context = await browser.newContext({ viewport: { width: 1280, height: 720 }, hasTouch: how === 'touch' });
+    const context = await env.browser.newContext({ viewport: { width: 1280, height: 720 }, hasTouch: how === 'touch' });
     const page = await context.newPage();
-    await page.goto(pageUrl(site.url, ['--trace', '/trace.jsonl', '--lang', 'English']));
+    await page.goto(pageUrl(env.url, ['--trace', '/trace.jsonl', '--lang', 'English']));
     await waitForTrace(page, (t) => values(t, 'scene', 'name').includes('Main') && lastFrame(t) >= 10, 'the title');
     if (how === 'mouse') await page.mouse.click(640, 360);
     else await page.touchscreen.tap(640, 360);
@@ -71,11 +56,11 @@ test('a real click or tap on the letterboxed title starts a match', async () => 
 test('a language chosen before a reload is kept after it', async () => {
   const { context, page, errors } = await newPage();
   const args = ['--trace', '/trace.jsonl', '--lang', 'English'];
-  await page.goto(pageUrl(site.url, args, '20 click Korean\n'));
+  await page.goto(pageUrl(env.url, args, '20 click Korean\n'));
   await waitForTrace(page, (t) => values(t, 'pref', 'value', 'key', 'GameLanguage').includes('Korean'), 'the Korean choice');
   // The copy to IndexedDB started in the frame of the write; wait until it is done.
   await page.waitForFunction(() => Module.savesIdle());
-  await page.goto(pageUrl(site.url, args));
+  await page.goto(pageUrl(env.url, args));
   const after = await waitForTrace(page, (t) => values(t, 'text', 'value', 'node', 'PvpLabel').length > 0, 'the title again');
   assert.deepEqual(values(after, 'text', 'value', 'node', 'PvpLabel').slice(0, 1), ['2인 대결']);
   assert.deepEqual(errors, []);
@@ -87,17 +72,17 @@ test('the page installs as a web app and plays with no network', async () => {
   const context = await launchWithProfile(profile, { viewport: { width: 540, height: 960 } });
   const page = context.pages()[0] || await context.newPage();
   const args = ['--trace', '/trace.jsonl', '--lang', 'English'];
-  await page.goto(pageUrl(site.url, args));
+  await page.goto(pageUrl(env.url, args));
   await page.waitForFunction(() => Module.assetsReady === true, null, { timeout: 300000 });
   const cdp = await context.newCDPSession(page);
   const { installabilityErrors: installErrors } = await cdp.send('Page.getInstallabilityErrors');
   assert.deepEqual(installErrors, []);
-  const manifest = await (await page.request.get(site.url + 'manifest.webmanifest')).json();
+  const manifest = await (await page.request.get(env.url + 'manifest.webmanifest')).json();
   assert.equal(manifest.display, 'standalone');
   assert.equal(manifest.orientation, 'portrait');
 
   await context.setOffline(true);
-  await page.goto(pageUrl(site.url, args, '30 click PlayerVsPlayer\n60 click P1Select\n62 click P2Select\n'));
+  await page.goto(pageUrl(env.url, args, '30 click PlayerVsPlayer\n60 click P1Select\n62 click P2Select\n'));
   const t = await waitForTrace(page, (tr) => values(tr, 'scene', 'name').includes('PlayerVsPlayer') && lastFrame(tr) >= 120,
     'a match with no network');
   assert.equal(values(t, 'log', 'text').filter((x) => /cannot load/.test(String(x))).length, 0);
@@ -110,11 +95,9 @@ test('the page installs as a web app and plays with no network', async () => {
 test('a tall phone is filled whole and its bottom row of buttons sits at the bottom', async () => {
   // 390x844: the canvas takes the phone's shape (1080x2337 canvas pixels);
   // letterboxed it left 75 px bars at the top and bottom.
-  const context = await browser.newContext({ viewport: { width: 390, height: 844 }, hasTouch: true, isMobile: true });
-  const page = await context.newPage();
-  const errors = [];
-  page.on('pageerror', (e) => errors.push(String(e)));
-  await page.goto(pageUrl(site.url, ['--trace', '/trace.jsonl', '--lang', 'English']));
+  const { context, page, errors } = await openPage(env.browser, { viewport: { width: 390, height: 844 }, hasTouch: true,
+    isMobile: true });
+  await page.goto(pageUrl(env.url, ['--trace', '/trace.jsonl', '--lang', 'English']));
   await waitForTrace(page, (t) => values(t, 'scene', 'name').includes('Main') && lastFrame(t) >= 10, 'the title');
   const png = await page.screenshot();
   const bands = await page.evaluate(async (b64) => {

@@ -4,18 +4,9 @@ import test from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { launchBrowser, serveSite, firstVisitWalk, SITE, values } from './support.mjs';
+import { siteAndBrowser, PHONES, phoneContext, firstVisitWalk, SITE, values } from './support.mjs';
 
-let browser;
-let site;
-test.before(async () => {
-  site = await serveSite();
-  browser = await launchBrowser();
-});
-test.after(async () => {
-  if (browser) await browser.close();
-  if (site) await site.close();
-});
+const env = siteAndBrowser();
 
 test('no script of the page fetches synchronously', () => {
   const page = fs.readFileSync(path.join(SITE, 'zorbo-page.js'), 'utf8');
@@ -23,9 +14,8 @@ test('no script of the page fetches synchronously', () => {
 });
 
 test('a first visit on Fast 3G with a slowed CPU: a small title, then shop and match with no freeze', async () => {
-  const context = await browser.newContext({ viewport: { width: 390, height: 844 }, deviceScaleFactor: 3,
-    hasTouch: true, isMobile: true });
-  const walk = await firstVisitWalk(context, site.url);
+  const context = await env.browser.newContext(phoneContext(PHONES[0]));
+  const walk = await firstVisitWalk(context, env.url);
   assert.ok(walk.toTitle.bytes <= 1.5e6, `the title played after ${walk.toTitle.bytes} bytes`);
   // No wait on the network between frames (a synchronous download froze
   // the page for 6 to 20 s). What is left is the building of a scene and the

@@ -3,32 +3,11 @@
 // that survive a reload at once, and a buzz on a catch.
 import test from 'node:test';
 import assert from 'node:assert/strict';
-import { launchBrowser, serveSite, pageUrl, waitForTrace, values, lastFrame, matchScript } from './support.mjs';
+import { siteAndBrowser, openPage, PHONES, phoneContext, pageUrl, waitForTrace, values, lastFrame, matchScript } from './support.mjs';
 
-let browser;
-let site;
-test.before(async () => {
-  site = await serveSite();
-  browser = await launchBrowser();
-});
-test.after(async () => {
-  if (browser) await browser.close();
-  if (site) await site.close();
-});
+const env = siteAndBrowser();
 
-const PHONES = [
-  { name: '390x844', viewport: { width: 390, height: 844 }, deviceScaleFactor: 3 },
-  { name: '360x640', viewport: { width: 360, height: 640 }, deviceScaleFactor: 2 },
-];
-
-async function phonePage(phone, extra = {}) {
-  const context = await browser.newContext({ viewport: phone.viewport, deviceScaleFactor: phone.deviceScaleFactor,
-    hasTouch: true, isMobile: true, ...extra });
-  const page = await context.newPage();
-  const errors = [];
-  page.on('pageerror', (e) => errors.push(String(e)));
-  return { context, page, errors };
-}
+const phonePage = (phone) => openPage(env.browser, phoneContext(phone));
 
 // Trace lines the page prints to its console (--trace /dev/stdout), as they come.
 function traceLines(page) {
@@ -60,7 +39,8 @@ function traceLines(page) {
       return new Promise((resolve, reject) => {
         const w = { test: testFn, resolve };
         waiters.push(w);
-        setTimeout(() => reject(new Error(`timed out waiting for ${what}`)), ms);
+        // (unref: a test that got its line does not hold the process open)
+        setTimeout(() => reject(new Error(`timed out waiting for ${what}`)), ms).unref();
       });
     },
   };
@@ -72,7 +52,7 @@ const ARGS = ['--trace', '/dev/stdout', '--lang', 'English'];
 
 async function goldAfterReload(page) {
   const seen = traceLines(page);
-  await page.goto(pageUrl(site.url, ARGS, '30 click Shop\n'), { waitUntil: 'commit' });
+  await page.goto(pageUrl(env.url, ARGS, '30 click Shop\n'), { waitUntil: 'commit' });
   const gold = await seen.next((e) => e.ev === 'text' && e.node === 'GoldText', 'the shop\'s gold');
   return gold.value;
 }
@@ -84,7 +64,7 @@ for (const [when, isIt] of [
   test(`a reload ${when} keeps the gold`, async () => {
     const { context, page, errors } = await phonePage(PHONES[0]);
     const seen = traceLines(page);
-    await page.goto(pageUrl(site.url, ARGS, REWARD_SCRIPT));
+    await page.goto(pageUrl(env.url, ARGS, REWARD_SCRIPT));
     const ev = await seen.next(isIt, when);
     await page.reload({ waitUntil: 'commit' });
     if (ev.ev === 'pref') {
@@ -104,7 +84,7 @@ for (const [when, isIt] of [
 test('nothing of the page lies over the game, on either phone, in any scene', async () => {
   for (const phone of PHONES) {
     const { context, page, errors } = await phonePage(phone);
-    await page.goto(pageUrl(site.url, ['--trace', '/trace.jsonl', '--lang', 'English'], matchScript(400)));
+    await page.goto(pageUrl(env.url, ['--trace', '/trace.jsonl', '--lang', 'English'], matchScript(400)));
     const checkScene = async (scene) => {
       await waitForTrace(page, (t) => values(t, 'scene', 'name').includes(scene), scene);
       // Every point of the canvas, a grid 16 CSS px apart (a thumb-sized
@@ -132,7 +112,7 @@ test('nothing of the page lies over the game, on either phone, in any scene', as
 test('full screen is the title\'s own button, a tap away', async () => {
   for (const phone of PHONES) {
     const { context, page } = await phonePage(phone);
-    await page.goto(pageUrl(site.url, ['--trace', '/trace.jsonl', '--lang', 'English']));
+    await page.goto(pageUrl(env.url, ['--trace', '/trace.jsonl', '--lang', 'English']));
     await waitForTrace(page, (t) => values(t, 'scene', 'name').includes('Main') && lastFrame(t) >= 10, 'the title');
     assert.equal(await page.locator('button').count(), 0, 'the page has a button of its own');
     // The row of small buttons at the screen's foot, the sixth 450 canvas
@@ -161,7 +141,7 @@ test('a catch buzzes the phone, and not with the sound effects off', async () =>
       };
     });
     const script = (sfxOff ? '10 click SfxSwitch\n' : '') + matchScript(1500);
-    await page.goto(pageUrl(site.url, ['--trace', '/trace.jsonl', '--lang', 'English'], script));
+    await page.goto(pageUrl(env.url, ['--trace', '/trace.jsonl', '--lang', 'English'], script));
     // Until a robot is caught (and a few frames more, for a buzz to show).
     const caught = (tr) => tr.find((e) => e.ev === 'state' && e.state === 'Pulling');
     const t = await waitForTrace(page, (tr) => caught(tr) && lastFrame(tr) >= caught(tr).f + 5, 'a catch');

@@ -4,6 +4,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { spawnSync } from 'node:child_process';
+import test from 'node:test';
 import { createRequire } from 'node:module';
 import { startServer } from '../serve.mjs';
 
@@ -73,6 +74,40 @@ export async function serveSite() {
   if (!fs.existsSync(path.join(SITE, 'index.html'))) throw new Error(`no page in ${SITE}: run make web`);
   return startServer(SITE, { port: 0 });
 }
+
+// The served site and one headless Chromium, shared by a test file's tests:
+// started before the first and closed after the last. Read `browser` and
+// `url` inside the tests.
+export function siteAndBrowser() {
+  const env = { site: null, browser: null, url: null };
+  test.before(async () => {
+    env.site = await serveSite();
+    env.url = env.site.url;
+    env.browser = await launchBrowser();
+  });
+  test.after(async () => {
+    if (env.browser) await env.browser.close();
+    if (env.site) await env.site.close();
+  });
+  return env;
+}
+
+// A page in a context of its own; `errors` collects what the page throws.
+export async function openPage(browser, contextOptions) {
+  const context = await browser.newContext(contextOptions);
+  const page = await context.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(String(e)));
+  return { context, page, errors };
+}
+
+// The two phones of the tests and the benchmark: a tall one and a small one.
+export const PHONES = [
+  { name: '390x844', viewport: { width: 390, height: 844 }, deviceScaleFactor: 3 },
+  { name: '360x640', viewport: { width: 360, height: 640 }, deviceScaleFactor: 2 },
+];
+export const phoneContext = (phone) => ({ viewport: phone.viewport, deviceScaleFactor: phone.deviceScaleFactor,
+  hasTouch: true, isMobile: true });
 
 // The page's address with the game's flags and an input script.
 export function pageUrl(base, args = [], script = null) {
