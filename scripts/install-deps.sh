@@ -6,8 +6,8 @@
 # Other builds name their own packages: install-deps.sh PACKAGE...
 set -euo pipefail
 pkgs=(cmake g++ make pkg-config libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev
-      libsdl2-mixer-dev libsqlite3-dev libsodium-dev libboost-dev fonts-nanum)
-test_pkgs=(libgtest-dev libgmock-dev googletest libbenchmark-dev lintian dpkg-dev file)
+      libsdl2-mixer-dev libsqlite3-dev libsodium-dev libqrencode-dev libboost-dev fonts-nanum)
+test_pkgs=(libgtest-dev libgmock-dev googletest libbenchmark-dev libzbar-dev lintian dpkg-dev file)
 package_pkgs=(dpkg-dev file)
 case "${1:-}" in
   "") ;;

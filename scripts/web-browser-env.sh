@@ -2,12 +2,18 @@
 # build folder: installs Chromium and playwright-core (which drives it and
 # never downloads a browser of its own) where missing, and exports where they are.
 bash "$(dirname "${BASH_SOURCE[0]}")/web-install-deps.sh" test
+# Also the tests' QR reader (jsqr) and PNG decoder (pngjs). One install for
+# all: npm drops what an install does not name.
 pw="$WEB/node"
-if [ ! -f "$pw/node_modules/playwright-core/package.json" ]; then
-  echo "web: installing playwright-core"
-  mkdir -p "$pw"
-  PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm install --silent --prefix "$pw" --no-save --no-package-lock \
-    --no-audit --no-fund playwright-core@1.64.1 >/dev/null
-fi
-export ZORBO_WEB_BUILD="$WEB" ZORBO_PLAYWRIGHT="$pw/node_modules/playwright-core"
+node_pkgs=(playwright-core@1.64.1 jsqr@1.4.0 pngjs@7.0.0)
+for p in "${node_pkgs[@]}"; do
+  if [ ! -f "$pw/node_modules/${p%@*}/package.json" ]; then
+    echo "web: installing ${node_pkgs[*]}"
+    mkdir -p "$pw"
+    PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm install --silent --prefix "$pw" --no-save --no-package-lock \
+      --no-audit --no-fund "${node_pkgs[@]}" >/dev/null
+    break
+  fi
+done
+export ZORBO_WEB_BUILD="$WEB" ZORBO_PLAYWRIGHT="$pw/node_modules/playwright-core" ZORBO_NODE_MODULES="$pw/node_modules"
 export ZORBO_CHROMIUM="${ZORBO_CHROMIUM:-$(command -v chromium || command -v chromium-browser || true)}"

@@ -37,6 +37,11 @@ class SoftCanvas {
   bool ok() const { return draw_ != nullptr; }
   eng::SdlRenderer& r() { return *draw_; }
   SDL_Renderer* sdl() { return renderer_; }
+  // The pixels drawn so far, ARGB8888.
+  SDL_Surface* surface() {
+    SDL_RenderFlush(renderer_);
+    return surface_;
+  }
 
   // A solid texture of that colour, registered under `path`.
   void MakeTexture(const std::string& path, SDL_Color c, int w = 64, int h = 64) {

@@ -1,8 +1,11 @@
 #pragma once
 // What the drawing layer draws. World drawables are placed by the world camera;
 // UI widgets (ui.h) by the canvas. Headless runs keep all of it without drawing.
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/math.h"
 #include "engine/core/node.h"
@@ -17,6 +20,16 @@ class Renderer;
 struct Sprite {
   std::string path;
   bool operator==(const Sprite&) const = default;
+};
+
+// A picture made in code, pixel by pixel, rather than read from a file (a
+// code to scan, a chart). Its pixels stay as made: a changed picture is a
+// new object, and the drawing layer keeps one texture per picture while a
+// holder of it lives.
+struct PixelPicture {
+  int width = 0, height = 0;
+  std::vector<uint32_t> argb;  // width * height, row by row from the top left, 0xAARRGGBB
+  bool smooth = false;         // false: scaled nearest-neighbour, every pixel a sharp square
 };
 
 // Base of everything drawn in the world. Lower order draws first. The drawing
@@ -73,6 +86,8 @@ class Renderer {
   // Image clipped to a radial fill: `fill` of 1 shows all, 0 nothing; the
   // hidden share is cut clockwise from the top.
   virtual void ImageRadial(const Sprite& s, Vec2 center, Vec2 size, Color tint, float fill) = 0;
+  // A picture made in code over the rectangle.
+  virtual void Pixels(const std::shared_ptr<const PixelPicture>& p, Vec2 center, Vec2 size, Color tint) = 0;
   virtual void FillRect(Vec2 center, Vec2 size, Color c) = 0;
   virtual void FillCircle(Vec2 center, float radius, Color c) = 0;
   // A band `width` wide centred on the circle of `radius`.

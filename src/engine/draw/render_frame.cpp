@@ -97,7 +97,9 @@ void SdlRenderer::DrawWidgetsOf(Node* n) {
     } else if (auto* t = dynamic_cast<eng::Text*>(w)) {
       Text(t->Value(), {}, t->size.x, t->fontSize, t->color, t->align, t->bold, t->fitWidth, t->condense);
     } else if (auto* im = dynamic_cast<eng::Image*>(w)) {
-      if (im->fillMethod == eng::Image::Fill::Radial)
+      if (im->pixels)
+        Pixels(im->pixels, {}, im->size, im->color);
+      else if (im->fillMethod == eng::Image::Fill::Radial)
         ImageRadial(im->sprite, {}, im->size, im->color, im->FillAmount());
       else if (im->sprite.path.empty())
         FillRect({}, im->size, im->color);

@@ -252,6 +252,10 @@ void SdlRenderer::Image(const Sprite& s, Vec2 center, Vec2 size, Color tint) {
   DrawPictureQuad(*p, center, size, ToSdl(tint), -1);
 }
 
+void SdlRenderer::Pixels(const std::shared_ptr<const PixelPicture>& p, Vec2 center, Vec2 size, Color tint) {
+  if (const LoadedImage* made = textures_->Made(p)) DrawPictureQuad(*made, center, size, ToSdl(tint), -1);
+}
+
 void SdlRenderer::ImageRadial(const Sprite& s, Vec2 center, Vec2 size, Color tint, float fill) {
   if (!(fill > 0)) return;
   if (!s.path.empty()) {

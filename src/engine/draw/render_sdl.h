@@ -49,6 +49,7 @@ class SdlRenderer : public Renderer {
   const Affine& Transform() const override { return xf_; }
   void Image(const Sprite& s, Vec2 center, Vec2 size, Color tint) override;
   void ImageRadial(const Sprite& s, Vec2 center, Vec2 size, Color tint, float fill) override;
+  void Pixels(const std::shared_ptr<const PixelPicture>& p, Vec2 center, Vec2 size, Color tint) override;
   void FillRect(Vec2 center, Vec2 size, Color c) override;
   void FillCircle(Vec2 center, float radius, Color c) override;
   void Ring(Vec2 center, float radius, float width, Color c) override;

@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <string>
 
 #include "engine/core/trace.h"
 #include "engine/draw/asset_dir.h"
@@ -17,10 +18,15 @@ TextureCache::~TextureCache() {
   pictures::Drop();
 }
 
+void TextureCache::Free(LoadedImage* p) {
+  if (p && p->texture) SDL_DestroyTexture(p->texture);
+}
+
 void TextureCache::Clear() {
-  for (auto& [path, p] : pictures_)
-    if (p && p->texture) SDL_DestroyTexture(p->texture);
+  for (auto& [path, p] : pictures_) Free(p.get());
   pictures_.clear();
+  for (auto& [key, m] : made_) Free(m.image.get());
+  made_.clear();
 }
 
 namespace {
@@ -111,6 +117,40 @@ const LoadedImage* TextureCache::Get(const std::string& path) {
                "), drawing a placeholder");
   }
   return (pictures_[path] = std::move(entry)).get();
+}
+
+const LoadedImage* TextureCache::Made(const std::shared_ptr<const PixelPicture>& p) {
+  if (!p) return nullptr;
+  auto it = made_.find(p.get());
+  // The same address for a new picture after the old one went: made again.
+  if (it != made_.end() && it->second.picture.lock() == p) return it->second.image.get();
+  for (auto i = made_.begin(); i != made_.end();) {
+    if (i->second.picture.expired()) {
+      Free(i->second.image.get());
+      i = made_.erase(i);
+    } else {
+      ++i;
+    }
+  }
+  MadeEntry entry{p, nullptr};
+  const bool fits = p->width > 0 && p->height > 0 && p->argb.size() == size_t(p->width) * size_t(p->height);
+  SDL_Surface* s = fits ? SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(p->argb.data()), p->width,
+                                                             p->height, 32, p->width * 4, SDL_PIXELFORMAT_ARGB8888)
+                        : nullptr;
+  if (s) {
+    SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_BLEND);
+    entry.image = std::make_unique<LoadedImage>(Make(s));
+    SDL_FreeSurface(s);
+    if (entry.image->texture && !p->smooth) SDL_SetTextureScaleMode(entry.image->texture, SDL_ScaleModeNearest);
+    if (!entry.image->texture && !entry.image->pixels) entry.image.reset();
+  }
+  if (!entry.image)
+    LogWarning("image: cannot make a picture of " + std::to_string(p->width) + "x" + std::to_string(p->height) +
+               " pixels" + (fits ? std::string(" (") + SDL_GetError() + ")" : " (its pixels do not match its size)"));
+  MadeEntry& slot = made_[p.get()];
+  Free(slot.image.get());
+  slot = std::move(entry);
+  return slot.image.get();
 }
 
 void TextureCache::Adopt(const std::string& path, SDL_Surface* s) {

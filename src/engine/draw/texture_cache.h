@@ -5,6 +5,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "engine/draw/render.h"
 #include "engine/draw/soft_blit.h"
 
 struct SDL_Renderer;
@@ -35,6 +36,9 @@ class TextureCache {
   const LoadedImage* Get(const std::string& path);
   // Registers a picture made in code under a path (the surface stays the caller's).
   void Adopt(const std::string& path, SDL_Surface* s);
+  // The texture of a picture made in code, made at first use and kept while
+  // the picture lives; nullptr for an empty or broken one (logged).
+  const LoadedImage* Made(const std::shared_ptr<const PixelPicture>& p);
   int Loads() const { return loads_; }  // files read so far (tests)
   bool Has(const std::string& path) const { return pictures_.count(path) > 0; }
   void Clear();
@@ -44,6 +48,12 @@ class TextureCache {
   SDL_Renderer* renderer_;
   bool direct_;
   std::unordered_map<std::string, std::unique_ptr<LoadedImage>> pictures_;  // null: missing
+  struct MadeEntry {
+    std::weak_ptr<const PixelPicture> picture;  // expired: the texture goes at the next new one
+    std::unique_ptr<LoadedImage> image;         // null: could not be made
+  };
+  std::unordered_map<const PixelPicture*, MadeEntry> made_;
+  void Free(LoadedImage* p);
   int loads_ = 0;
 };
 

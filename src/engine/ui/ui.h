@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,8 @@ class Image : public Widget {
  public:
   enum class Fill { None, Radial };
   Sprite sprite;
+  // Shown instead of the sprite when set (the fill method does not apply).
+  std::shared_ptr<const PixelPicture> pixels;
   Color color{};
   Fill fillMethod = Fill::None;
   void SetFill(float f) { fillAmount_ = f < 0 ? 0 : (f > 1 ? 1 : f); }
