@@ -17,17 +17,16 @@ int ThreadCount(const Options& o) {
   return o.threads > 0 ? o.threads : static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
 }
 
-std::vector<std::unique_ptr<asio::io_context>> MakeLoops(int n) {
-  std::vector<std::unique_ptr<asio::io_context>> loops;
-  for (int i = 0; i < n; ++i) loops.push_back(std::make_unique<asio::io_context>(1));
+std::vector<std::unique_ptr<EventLoop>>& MakeLoops(std::vector<std::unique_ptr<EventLoop>>& loops, int n) {
+  for (int i = 0; i < n; ++i) loops.push_back(std::make_unique<EventLoop>(std::size_t(i), loops));
   return loops;
 }
 
 }  // namespace
 
 Server::Server(Options options)
-    : options_(std::move(options)), loops_(MakeLoops(ThreadCount(options_))), acceptor_(*loops_[0]),
-      signals_(*loops_[0], SIGTERM, SIGINT), stopTimer_(*loops_[0]), lobby_(options_) {}
+    : options_(std::move(options)), acceptor_(MakeLoops(loops_, ThreadCount(options_))[0]->context()),
+      signals_(loops_[0]->context(), SIGTERM, SIGINT), stopTimer_(loops_[0]->context()), lobby_(options_) {}
 
 bool Server::Listen(std::string* error) {
   boost::system::error_code ec;
@@ -49,11 +48,11 @@ std::string Server::address() const {
 }
 
 void Server::Accept() {
-  asio::io_context& loop = *loops_[nextLoop_++ % loops_.size()];
-  acceptor_.async_accept(loop, [this](boost::system::error_code ec, tcp::socket socket) {
+  EventLoop& loop = *loops_[nextLoop_++ % loops_.size()];
+  acceptor_.async_accept(loop.context(), [this, &loop](boost::system::error_code ec, Socket socket) {
     if (stopping_) return;
     if (!ec) {
-      auto session = std::make_shared<Session>(std::move(socket), lobby_, options_);
+      auto session = std::make_shared<Session>(std::move(socket), loop, lobby_, options_);
       {
         std::lock_guard lock(sessionsMutex_);
         if (sessions_.size() > 64 && sessions_.size() % 64 == 0)
@@ -90,7 +89,7 @@ void Server::AwaitSessions(int ticksLeft) {
     for (auto& weak : sessions_) any = any || !weak.expired();
   }
   if (!any || ticksLeft == 0) {
-    for (auto& loop : loops_) loop->stop();
+    for (auto& loop : loops_) loop->context().stop();
     return;
   }
   stopTimer_.expires_after(std::chrono::milliseconds(50));
@@ -105,11 +104,11 @@ void Server::Run() {
   std::vector<std::thread> pool;
   std::vector<asio::executor_work_guard<asio::io_context::executor_type>> busy;
   for (std::size_t i = 1; i < loops_.size(); ++i) {
-    busy.push_back(asio::make_work_guard(*loops_[i]));  // a loop with no connection yet waits for one
-    pool.emplace_back([this, i] { loops_[i]->run(); });
+    busy.push_back(asio::make_work_guard(loops_[i]->context()));  // a loop with no connection yet waits for one
+    pool.emplace_back([this, i] { loops_[i]->Run(); });
   }
-  loops_[0]->run();
-  for (auto& loop : loops_) loop->stop();
+  loops_[0]->Run();
+  for (auto& loop : loops_) loop->context().stop();
   for (auto& t : pool) t.join();
 }
 

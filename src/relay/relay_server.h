@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "relay/event_loop.h"
 #include "relay/lobby.h"
 #include "relay/relay_options.h"
 
@@ -34,7 +35,7 @@ class Server {
   void AwaitSessions(int ticksLeft);
 
   Options options_;
-  std::vector<std::unique_ptr<boost::asio::io_context>> loops_;  // [0] also accepts and stops
+  std::vector<std::unique_ptr<EventLoop>> loops_;  // [0] also accepts and stops
   std::size_t nextLoop_ = 0;
   boost::asio::ip::tcp::acceptor acceptor_;
   boost::asio::signal_set signals_;

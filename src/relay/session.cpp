@@ -24,13 +24,14 @@ constexpr auto kCloseGrace = std::chrono::seconds(5);
 
 }  // namespace
 
-Session::Session(asio::ip::tcp::socket socket, Lobby& lobby, const Options& options)
-    : ws_(std::move(socket)), lobby_(lobby), options_(options), delayTimer_(ws_.get_executor()),
+Session::Session(Socket socket, EventLoop& loop, Lobby& lobby, const Options& options)
+    : ws_(std::move(socket)), loop_(loop), lobby_(lobby), options_(options), delayTimer_(ws_.get_executor()),
       watchdog_(ws_.get_executor()) {
   beast::error_code ec;
-  auto remote = ws_.next_layer().remote_endpoint(ec);
+  Socket& s = ws_.next_layer().next_layer();
+  auto remote = s.remote_endpoint(ec);
   addressKey_ = ec ? std::string("?") : JoinGuard::Key(remote.address());
-  ws_.next_layer().set_option(asio::ip::tcp::no_delay(true), ec);
+  s.set_option(asio::ip::tcp::no_delay(true), ec);
 }
 
 Session::~Session() = default;
@@ -46,9 +47,21 @@ void Session::Start() {
     self->ws_.read_message_max(online::kMaxMessageBytes);
     self->ws_.auto_fragment(false);
     self->lastActivity_ = self->tokensAt_ = Clock::now();
+    Session* me = self.get();
+    me->ws_.next_layer().OnEvents(
+        [me] {
+          if (me->flushListed_ || me->ended_) return;
+          me->flushListed_ = true;
+          me->loop_.Written(me->shared_from_this());
+        },
+        [me](beast::error_code ec) {
+          if (ec) me->End();
+        });
     self->ArmWatchdog();
     self->ws_.async_accept([self](beast::error_code ec) {
       if (ec) return self->End();
+      // From here the watchdog keeps the time: no stream timer to touch for each message.
+      self->ws_.set_option(ws::stream_base::timeout{ws::stream_base::none(), ws::stream_base::none(), false});
       self->accepted_ = true;
       self->Read();
       self->Pump();
@@ -61,9 +74,9 @@ void Session::Read() {
   ws_.async_read(buffer_, [self](beast::error_code ec, std::size_t) {
     // Oversized messages end here too: the stream answers them with close code 1009.
     if (ec) return self->End();
-    std::string data(static_cast<const char*>(self->buffer_.cdata().data()), self->buffer_.size());
+    std::string_view data(static_cast<const char*>(self->buffer_.cdata().data()), self->buffer_.size());
+    self->OnMessage(self->ws_.got_binary(), data);
     self->buffer_.consume(self->buffer_.size());
-    self->OnMessage(self->ws_.got_binary(), std::move(data));
     self->Read();
   });
 }
@@ -77,7 +90,7 @@ bool Session::TakeToken(Clock::time_point now) {
   return true;
 }
 
-void Session::OnMessage(bool binary, std::string data) {
+void Session::OnMessage(bool binary, std::string_view data) {
   if (closing_) return;
   Clock::time_point now = Clock::now();
   if (!TakeToken(now))
@@ -86,9 +99,7 @@ void Session::OnMessage(bool binary, std::string data) {
   lastActivity_ = now;
   if (binary) {
     // Before pairing, or after the partner left, game messages have nowhere to go.
-    if (state_ != State::Paired || !room_) return;
-    std::shared_ptr<Session> partner = room_->Partner(this);
-    if (!partner) return;
+    if (state_ != State::Paired || !partner_) return;
     Clock::time_point due = now;
     if (options_.delayMs > 0 || options_.jitterMs > 0) {
       thread_local std::minstd_rand rng{std::random_device{}()};
@@ -96,7 +107,7 @@ void Session::OnMessage(bool binary, std::string data) {
       int us = std::max(0, options_.delayMs * 1000 + jitter(rng));
       due += std::chrono::microseconds(us);
     }
-    partner->Deliver(std::move(data), true, due);
+    loop_.Forward(partner_, partner_->loop(), data, due);
     return;
   }
   std::optional<online::Control> c = online::ParseControl(data);
@@ -144,6 +155,7 @@ void Session::Join(const std::string& code) {
   switch (lobby_.Join(shared_from_this(), code, addressKey_, &room, &url)) {
     case JoinOutcome::Paired:
       room_ = room;
+      partner_ = room->Partner(this);
       state_ = State::Paired;
       return Send(online::PairedLine(false));
     case JoinOutcome::Redirect:
@@ -163,21 +175,30 @@ void Session::Join(const std::string& code) {
 
 void Session::Paired(const std::shared_ptr<Room>& room) {
   auto self = shared_from_this();
-  asio::post(ws_.get_executor(), [self, room] {
-    if (self->room_ != room || self->state_ != State::Waiting) return;
-    self->state_ = State::Paired;
-    self->Send(online::PairedLine(true));
-  });
+  // Behind what the calling thread forwarded to this device before.
+  if (EventLoop* here = EventLoop::Current(); here && here != &loop_) return here->Tell(self, loop_, room, true);
+  asio::post(ws_.get_executor(), [self, room] { self->OnPaired(room); });
+}
+
+void Session::OnPaired(const std::shared_ptr<Room>& room) {
+  if (room_ != room || state_ != State::Waiting) return;
+  state_ = State::Paired;
+  partner_ = room->Partner(this);
+  Send(online::PairedLine(true));
 }
 
 void Session::PartnerLeft(const std::shared_ptr<Room>& room) {
   auto self = shared_from_this();
-  asio::post(ws_.get_executor(), [self, room] {
-    if (self->room_ != room) return;
-    self->room_.reset();
-    self->state_ = State::Lobby;
-    self->Send(online::LeftLine());
-  });
+  if (EventLoop* here = EventLoop::Current(); here && here != &loop_) return here->Tell(self, loop_, room, false);
+  asio::post(ws_.get_executor(), [self, room] { self->OnPartnerLeft(room); });
+}
+
+void Session::OnPartnerLeft(const std::shared_ptr<Room>& room) {
+  if (room_ != room) return;
+  room_.reset();
+  partner_.reset();
+  state_ = State::Lobby;
+  Send(online::LeftLine());
 }
 
 void Session::Shutdown() {
@@ -189,71 +210,78 @@ void Session::Shutdown() {
   });
 }
 
-void Session::Deliver(std::string data, bool binary, Clock::time_point due) {
-  auto self = shared_from_this();
-  asio::post(ws_.get_executor(), [self, data = std::move(data), binary, due]() mutable {
-    if (self->closing_ || self->ended_) return;
-    if (self->queuedBytes_ + data.size() > kMaxQueuedBytes)
-      return self->Fail(ErrorKind::Slow, "this device does not read what it is sent");
-    self->Enqueue(std::move(data), binary, due);
-  });
+void Session::Deliver(std::string_view data, Clock::time_point due) {
+  if (closing_ || ended_) return;
+  if (queuedBytes_ + ws_.next_layer().waiting() + data.size() > kMaxQueuedBytes)
+    return Fail(ErrorKind::Slow, "this device does not read what it is sent");
+  Enqueue(data, true, due);
 }
 
-void Session::Send(std::string line) { Enqueue(std::move(line), false, Clock::now()); }
+void Session::Send(std::string line) { Enqueue(line, false, Clock::now()); }
 
-void Session::Enqueue(std::string data, bool binary, Clock::time_point due) {
+void Session::Enqueue(std::string_view data, bool binary, Clock::time_point due) {
   // Jitter never reorders: a message is never due before the one ahead of it.
   lastDue_ = std::max(lastDue_, due);
-  queuedBytes_ += data.size();
-  queue_.push_back({std::move(data), binary, lastDue_});
+  const bool delaying = options_.delayMs > 0 || options_.jitterMs > 0;
+  if (queue_.empty() && accepted_ && !closeSent_ && !ended_ && (!delaying || lastDue_ <= Clock::now())) {
+    if (!Write(data, binary)) return;
+  } else {
+    queuedBytes_ += data.size();
+    queue_.push_back({std::string(data), binary, lastDue_});
+  }
   Pump();
 }
 
+bool Session::Write(std::string_view data, bool binary) {
+  // Gathered below, sent at the end of the loop's wake-up (Flush).
+  beast::error_code ec;
+  ws_.binary(binary);
+  ws_.write(asio::buffer(data.data(), data.size()), ec);
+  if (ec) End();
+  return !ec;
+}
+
+void Session::Flush() {
+  flushListed_ = false;
+  if (ended_) return;
+  ws_.next_layer().Flush(shared_from_this());
+}
+
 void Session::Pump() {
-  if (writing_ || !accepted_ || ended_) return;
+  if (!accepted_ || ended_ || closeSent_) return;
   auto self = shared_from_this();
-  if (queue_.empty()) {
-    if (closing_ && !closeSent_) {
-      closeSent_ = true;
-      writing_ = true;
-      ws::close_reason reason(closeCode_, closeReason_);
-      ws_.async_close(reason, [self](beast::error_code) {
-        self->writing_ = false;
-        self->End();
-      });
+  while (!queue_.empty()) {
+    Outgoing& front = queue_.front();
+    if (front.due > Clock::now()) {
+      if (!delayArmed_) {
+        delayArmed_ = true;
+        delayTimer_.expires_at(front.due);
+        delayTimer_.async_wait([self](beast::error_code) {
+          self->delayArmed_ = false;
+          self->Pump();
+        });
+      }
+      return;
     }
-    return;
+    Outgoing out = std::move(front);
+    queue_.pop_front();
+    queuedBytes_ -= out.data.size();
+    if (!Write(out.data, out.binary)) return;
   }
-  Outgoing& front = queue_.front();
-  if (front.due > Clock::now()) {
-    if (!delayArmed_) {
-      delayArmed_ = true;
-      delayTimer_.expires_at(front.due);
-      delayTimer_.async_wait([self](beast::error_code) {
-        self->delayArmed_ = false;
-        self->Pump();
-      });
-    }
-    return;
+  if (closing_) {
+    closeSent_ = true;
+    ws::close_reason reason(closeCode_, closeReason_);
+    ws_.async_close(reason, [self](beast::error_code) { self->End(); });
   }
-  writing_ = true;
-  ws_.binary(front.binary);
-  ws_.async_write(asio::buffer(front.data), [self](beast::error_code ec, std::size_t) {
-    self->writing_ = false;
-    if (ec) return self->End();
-    self->queuedBytes_ -= self->queue_.front().data.size();
-    self->queue_.pop_front();
-    self->Pump();
-  });
 }
 
 void Session::Fail(ErrorKind kind, const std::string& text) {
   if (closing_) return;
   LeaveRoom();
   // Nothing more for this device but the reason, then the close.
-  // (the message being written stays: its write completes on it)
-  queue_.erase(queue_.begin() + (writing_ && !queue_.empty() ? 1 : 0), queue_.end());
-  queuedBytes_ = queue_.empty() ? 0 : queue_.front().data.size();
+  // (what was already written goes out before them)
+  queue_.clear();
+  queuedBytes_ = 0;
   closing_ = true;
   if (closeCode_ == ws::close_code::normal) closeCode_ = ws::close_code::policy_error;
   closeReason_ = std::string(online::ErrorKindName(kind));
@@ -265,6 +293,7 @@ void Session::LeaveRoom() {
   if (!room_) return;
   std::shared_ptr<Room> room = std::move(room_);
   room_.reset();
+  partner_.reset();
   state_ = State::Lobby;
   lobby_.Leave(room, this);
 }
@@ -302,8 +331,9 @@ void Session::End() {
   beast::error_code ignored;
   delayTimer_.cancel();
   watchdog_.cancel();
-  ws_.next_layer().shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
-  ws_.next_layer().close(ignored);
+  Socket& s = ws_.next_layer().next_layer();
+  s.shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
+  s.close(ignored);
 }
 
 }  // namespace relay

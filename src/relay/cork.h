@@ -1,0 +1,125 @@
+#pragma once
+// The layer under a connection's WebSocket stream: reads go straight to the
+// socket; writes only gather bytes, framed by Beast, and the session sends
+// what has gathered with one write when its event loop has handled the
+// wake-up's messages (Flush). On loopback and on a busy relay a socket write
+// costs more than all else of a forwarded message, and a device that is sent
+// several messages in one wake-up gets them in one.
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/write.hpp>
+#include <boost/beast/core/error.hpp>
+#include <boost/beast/core/role.hpp>
+#include <boost/beast/websocket/teardown.hpp>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace relay {
+
+using Executor = boost::asio::io_context::executor_type;
+using Socket = boost::asio::basic_stream_socket<boost::asio::ip::tcp, Executor>;
+
+class Cork {
+ public:
+  using executor_type = Executor;
+  using next_layer_type = Socket;
+  using lowest_layer_type = Socket;
+
+  explicit Cork(Socket socket) : socket_(std::move(socket)) {}
+
+  executor_type get_executor() noexcept { return socket_.get_executor(); }
+  Socket& next_layer() { return socket_; }
+  Socket& lowest_layer() { return socket_; }
+
+  // `gathered` runs when bytes wait where there were none: the owner arranges
+  // a Flush. `sent(ec)` runs when all that waited is written, or on an error.
+  void OnEvents(std::function<void()> gathered, std::function<void(boost::beast::error_code)> sent) {
+    onGathered_ = std::move(gathered);
+    onSent_ = std::move(sent);
+  }
+  std::size_t waiting() const { return gathered_.size() + sending_.size(); }
+
+  // Writes what has gathered, and what gathers meanwhile, one write at a time.
+  // `keep` holds the owner while a write is out.
+  void Flush(std::shared_ptr<void> keep) {
+    if (!sending_.empty() || gathered_.empty()) return;
+    sending_.swap(gathered_);
+    boost::asio::async_write(socket_, boost::asio::buffer(sending_),
+                             [this, keep = std::move(keep)](boost::beast::error_code ec, std::size_t) mutable {
+                               sending_.clear();
+                               if (!ec && !gathered_.empty()) return Flush(std::move(keep));
+                               auto drained = std::move(whenDrained_);
+                               whenDrained_.clear();
+                               if (onSent_) onSent_(ec);
+                               for (auto& f : drained) f();
+                             });
+  }
+  // Runs `f` once nothing waits (at once if nothing does).
+  void WhenDrained(std::function<void()> f) {
+    if (waiting() == 0) return f();
+    whenDrained_.push_back(std::move(f));
+    if (onGathered_ && sending_.empty()) onGathered_();
+  }
+
+  template <class Buffers>
+  std::size_t read_some(const Buffers& b) { return socket_.read_some(b); }
+  template <class Buffers>
+  std::size_t read_some(const Buffers& b, boost::beast::error_code& ec) { return socket_.read_some(b, ec); }
+  template <class Buffers, class Handler>
+  auto async_read_some(const Buffers& b, Handler&& h) {
+    return socket_.async_read_some(b, std::forward<Handler>(h));
+  }
+
+  template <class Buffers>
+  std::size_t write_some(const Buffers& b) {
+    return Gather(b);
+  }
+  template <class Buffers>
+  std::size_t write_some(const Buffers& b, boost::beast::error_code& ec) {
+    ec = {};
+    return Gather(b);
+  }
+  // Beast's own writes (the handshake's answer, close and pong frames) gather too.
+  template <class Buffers, class Handler>
+  void async_write_some(const Buffers& b, Handler&& h) {
+    std::size_t n = Gather(b);
+    boost::asio::post(socket_.get_executor(),
+                      [h = std::forward<Handler>(h), n]() mutable { h(boost::beast::error_code{}, n); });
+  }
+
+ private:
+  template <class Buffers>
+  std::size_t Gather(const Buffers& b) {
+    bool was = gathered_.empty();
+    std::size_t n = 0;
+    for (auto it = boost::asio::buffer_sequence_begin(b); it != boost::asio::buffer_sequence_end(b); ++it) {
+      boost::asio::const_buffer piece(*it);
+      gathered_.append(static_cast<const char*>(piece.data()), piece.size());
+      n += piece.size();
+    }
+    if (was && n > 0 && onGathered_) onGathered_();
+    return n;
+  }
+
+  Socket socket_;
+  std::string gathered_, sending_;
+  std::function<void()> onGathered_;
+  std::function<void(boost::beast::error_code)> onSent_;
+  std::vector<std::function<void()>> whenDrained_;
+};
+
+// Closing: the socket's own teardown, once the close frame has gone out.
+template <class Handler>
+void async_teardown(boost::beast::role_type role, Cork& cork, Handler&& handler) {
+  auto h = std::make_shared<std::decay_t<Handler>>(std::forward<Handler>(handler));
+  cork.WhenDrained([role, &cork, h] { boost::beast::websocket::async_teardown(role, cork.next_layer(), std::move(*h)); });
+}
+inline void teardown(boost::beast::role_type role, Cork& cork, boost::beast::error_code& ec) {
+  boost::beast::websocket::teardown(role, cork.next_layer(), ec);
+}
+
+}  // namespace relay

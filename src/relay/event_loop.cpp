@@ -1,0 +1,111 @@
+#include "relay/event_loop.h"
+
+#include <boost/asio/post.hpp>
+
+#include "relay/session.h"
+
+namespace relay {
+
+namespace asio = boost::asio;
+
+namespace {
+thread_local EventLoop* tCurrent = nullptr;
+}
+
+EventLoop::EventLoop(std::size_t index, std::vector<std::unique_ptr<EventLoop>>& all) : index_(index), all_(all) {}
+
+EventLoop* EventLoop::Current() { return tCurrent; }
+
+void EventLoop::Run() {
+  tCurrent = this;
+  outgoing_.resize(all_.size());
+  context_.run();
+  tCurrent = nullptr;
+}
+
+void EventLoop::AtEndOfWakeUp() {
+  // Posted behind what this wake-up brought, so it runs once they have all been handled.
+  if (endPosted_) return;
+  endPosted_ = true;
+  asio::post(context_, [this] { EndOfWakeUp(); });
+}
+
+void EventLoop::Forward(const std::shared_ptr<Session>& to, EventLoop& toLoop, std::string_view data,
+                        Clock::time_point due) {
+  if (&toLoop == this) return to->Deliver(data, due);
+  Parcel& p = outgoing_[toLoop.index_];
+  p.items.push_back({to, nullptr, uint32_t(p.bytes.size()), uint32_t(data.size()), due, Kind::Message});
+  p.bytes.append(data);
+  AtEndOfWakeUp();
+}
+
+void EventLoop::Tell(const std::shared_ptr<Session>& to, EventLoop& toLoop, const std::shared_ptr<Room>& room,
+                     bool paired) {
+  Parcel& p = outgoing_[toLoop.index_];
+  p.items.push_back({to, room, 0, 0, {}, paired ? Kind::Paired : Kind::Left});
+  AtEndOfWakeUp();
+}
+
+void EventLoop::Written(std::shared_ptr<Session> s) {
+  written_.push_back(std::move(s));
+  AtEndOfWakeUp();
+}
+
+void EventLoop::EndOfWakeUp() {
+  endPosted_ = false;
+  for (std::size_t i = 0; i < outgoing_.size(); ++i)
+    if (!outgoing_[i].items.empty()) all_[i]->Receive(outgoing_[i]);
+  // Sending may end a session, which may write to others: take the list first.
+  std::vector<std::shared_ptr<Session>> written;
+  written.swap(written_);
+  for (auto& s : written) s->Flush();
+  written.clear();
+  if (written_.empty()) written_.swap(written);  // keep the capacity
+}
+
+void EventLoop::Receive(Parcel& p) {
+  bool post = false;
+  {
+    std::lock_guard lock(incomingMutex_);
+    if (incoming_.items.empty()) {
+      std::swap(incoming_, p);  // p takes back an empty parcel with room in it
+    } else {
+      auto base = uint32_t(incoming_.bytes.size());
+      for (Item& it : p.items) {
+        it.offset += base;
+        incoming_.items.push_back(std::move(it));
+      }
+      incoming_.bytes.append(p.bytes);
+    }
+    post = !unpackPosted_;
+    unpackPosted_ = true;
+  }
+  p.items.clear();
+  p.bytes.clear();
+  if (post) asio::post(context_, [this] { Unpack(); });
+}
+
+void EventLoop::Unpack() {
+  {
+    std::lock_guard lock(incomingMutex_);
+    std::swap(incoming_, unpacking_);
+    unpackPosted_ = false;
+  }
+  for (Item& it : unpacking_.items) {
+    switch (it.kind) {
+      case Kind::Message:
+        it.to->Deliver(std::string_view(unpacking_.bytes).substr(it.offset, it.size), it.due);
+        break;
+      case Kind::Paired:
+        it.to->OnPaired(it.room);
+        break;
+      case Kind::Left:
+        it.to->OnPartnerLeft(it.room);
+        break;
+    }
+  }
+  unpacking_.items.clear();
+  unpacking_.bytes.clear();
+}
+
+}  // namespace relay
