@@ -24,8 +24,8 @@
 #include <thread>
 
 #include "net/relay_protocol.h"
-#include "net/ws_client.h"
 #include "relay/load/latency_histogram.h"
+#include "relay/load/load_client.h"
 #include "relay/relay_options.h"
 
 namespace {
@@ -35,6 +35,7 @@ using Clock = std::chrono::steady_clock;
 
 struct Flags {
   online::WsUrl url;
+  asio::ip::tcp::endpoint relay;  // the URL's host, resolved once
   int rooms = 0;
   int seconds = 0;
   int rate = 60;
@@ -69,7 +70,7 @@ struct Device {
   int id = 0;
   bool isHost = false;
   RoomState* room = nullptr;
-  std::unique_ptr<online::WsClient> link;
+  std::shared_ptr<LoadClient> link;
   std::uint64_t sent = 0, received = 0, outOfOrder = 0;
   std::uint32_t nextSeqExpected = 0;
   Clock::time_point nextSend;
@@ -89,6 +90,7 @@ struct Worker {
   std::atomic<bool> sending{false}, stopped{false};
   Clock::time_point sendUntil;
   std::unique_ptr<asio::steady_timer> ticker;
+  std::string payload;
   std::string failure;
 
   void StartSetups() {
@@ -111,20 +113,22 @@ struct Worker {
   }
 
   void Connect(Device& d) {
-    online::WsClient::Handlers h;
+    LoadClient::Handlers h;
     h.onOpen = [&d] {
       d.link->Send(online::HelloLine(), false);
       if (!d.isHost) d.link->Send("join " + d.room->code, false);
     };
     h.onMessage = [this, &d](bool binary, std::string_view data) { OnMessage(d, binary, data); };
-    h.onClose = [this, &d](int, const std::string& reason) {
+    h.onClose = [this, &d](const std::string& reason) {
       if (stopped) return;
       d.closedEarly = true;
       if (failure.empty()) failure = "device " + std::to_string(d.id) + " closed: " + reason;
       if (d.room->pairedCount < 2) SetupDone(*d.room, false);
     };
-    d.link = std::make_unique<online::WsClient>(ioc.get_executor(), std::move(h));
-    d.link->Connect(flags->url, LoopbackAddress(d.id));
+    d.link = std::make_shared<LoadClient>(ioc, std::move(h));
+    const online::WsUrl& u = flags->url;
+    std::string host = u.host.find(':') != std::string::npos ? "[" + u.host + "]" : u.host;
+    d.link->Connect(flags->relay, host + ":" + u.port, u.target, LoopbackAddress(d.id));
   }
 
   void OnMessage(Device& d, bool binary, std::string_view data) {
@@ -178,7 +182,7 @@ struct Worker {
     // One pass a millisecond sends whatever is due; each device keeps its own phase.
     Clock::time_point now = Clock::now();
     auto period = std::chrono::nanoseconds(1'000'000'000 / flags->rate);
-    std::string payload(static_cast<std::size_t>(flags->size), '\0');
+    payload.resize(static_cast<std::size_t>(flags->size));
     for (auto& r : rooms) {
       if (r->failed) continue;
       for (Device* d : {r->host.get(), r->joiner.get()}) {
@@ -292,7 +296,18 @@ int main(int argc, char** argv) {
     std::cerr << "zorbo-relay-load: " << *error << "\n" << kUsage;
     return 2;
   }
-  const Flags flags = std::get<Flags>(parsed);
+  Flags flags = std::get<Flags>(parsed);
+  {
+    asio::io_context ioc;
+    asio::ip::tcp::resolver resolver(ioc);
+    boost::system::error_code ec;
+    auto found = resolver.resolve(flags.url.host, flags.url.port, ec);
+    if (ec || found.empty()) {
+      std::cerr << "zorbo-relay-load: cannot resolve " << flags.url.host << ": " << ec.message() << "\n";
+      return 1;
+    }
+    flags.relay = *found.begin();
+  }
   rlimit files{};
   if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
     files.rlim_cur = files.rlim_max;
@@ -354,10 +369,12 @@ int main(int argc, char** argv) {
   for (auto& w : workers) {
     std::promise<std::uint64_t> count;
     asio::post(w->ioc, [w = w.get(), &count] {
+      // Each a binary frame of a client: 2 bytes of header (4 past 125 bytes) and a 4-byte mask.
+      std::size_t frame = std::size_t(w->flags->size) + 4 + (w->flags->size <= 125 ? 2 : 4);
       std::uint64_t n = 0;
       for (auto& r : w->rooms)
         for (Device* d : {r->host.get(), r->joiner.get()})
-          if (d->link) n += d->link->queued();
+          if (d->link) n += d->link->waitingBytes() / frame;
       count.set_value(n);
     });
     unwritten += count.get_future().get();
