@@ -77,8 +77,17 @@ void RobotLook::Update() {
     bodyNode->SetLocalPosition(p);
     bodyNode->SetLocalRotation(rot);
   }
+  if (!pathsMade_ || skinId != pathsOf_) {  // the pictures' paths, made once per skin
+    pathsMade_ = true;
+    pathsOf_ = skinId;
+    const std::string dir = "robots/" + skinId;
+    bodyPath_ = dir + "/body.png";
+    deadPath_ = dir + "/dead.png";
+    sirenOnPath_ = dir + "/siren_on.png";
+    sirenOffPath_ = dir + "/siren_off.png";
+  }
   if (body) {
-    body->sprite.path = "robots/" + skinId + (dead ? "/dead.png" : "/body.png");
+    body->sprite.path = dead ? deadPath_ : bodyPath_;
     const float shade = dead ? 0.55f : 1.0f;
     body->color = {shade, shade, shade, dead ? 0.85f : fade};
   }
@@ -113,7 +122,7 @@ void RobotLook::Update() {
     if (grab) sirenTime_ += dt;
     else sirenTime_ = 0;
     const bool on = grab && int(sirenTime_ / kSirenBlink) % 2 == 0;
-    siren->sprite.path = "robots/" + skinId + (on ? "/siren_on.png" : "/siren_off.png");
+    siren->sprite.path = on ? sirenOnPath_ : sirenOffPath_;
     siren->color.a = alpha;
   }
 }

@@ -48,4 +48,7 @@ class RobotLook : public eng::Component {
   float respawnTime_ = 1e3f;  // long past: no glow until a respawn
   float sirenTime_ = 0;
   bool wasRespawn_ = false;
+  bool pathsMade_ = false;
+  std::string pathsOf_;  // the skin the paths below are of
+  std::string bodyPath_, deadPath_, sirenOnPath_, sirenOffPath_;
 };

@@ -1,7 +1,8 @@
 #pragma once
 // Animation state the drawing reads to pose the procedural art.
-#include <map>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/core/node.h"
@@ -13,19 +14,30 @@ class Animator : public Component {
  public:
   // Run on unscaled time (a card that animates while the game is frozen).
   bool useUnscaledTime = false;
-  void SetBool(const std::string& name, bool v) { bools_[name] = v; }
-  bool GetBool(const std::string& name) const {
-    auto it = bools_.find(name);
-    return it != bools_.end() && it->second;
+  void SetBool(std::string_view name, bool v) {
+    int i = Find(name);
+    if (i >= 0) bools_[size_t(i)].second = v;
+    else bools_.emplace_back(std::string(name), v);
+  }
+  bool GetBool(std::string_view name) const {  // false when never set
+    int i = Find(name);
+    return i >= 0 && bools_[size_t(i)].second;
   }
   void Play(const std::string& state) { state_ = state; stateTime_ = 0; }
   const std::string& State() const { return state_; }
   double StateTime() const { return stateTime_; }  // seconds in the state (scaled unless useUnscaledTime)
   void Update() override;
-  const std::map<std::string, bool>& Bools() const { return bools_; }
+  // In the order first set.
+  const std::vector<std::pair<std::string, bool>>& Bools() const { return bools_; }
 
  private:
-  std::map<std::string, bool> bools_;
+  // A handful of names, read every frame by the looks: a plain list beats a tree.
+  int Find(std::string_view name) const {
+    for (size_t i = 0; i < bools_.size(); ++i)
+      if (bools_[i].first == name) return int(i);
+    return -1;
+  }
+  std::vector<std::pair<std::string, bool>> bools_;
   std::string state_;
   double stateTime_ = 0;
 };

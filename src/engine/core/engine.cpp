@@ -443,20 +443,52 @@ void Engine::RunStarts() {
       continue;
     }
     c->started_ = true;
+    LiveChanged();
     c->Start();
   }
   pendingStart_ = std::move(keep);
 }
 
-template <class F>
-void Engine::ForEachLiveComponent(F&& f) {
+void Engine::RebuildLiveLists() {
+  updates_.clear();
+  fixedUpdates_.clear();
   for (size_t i = 0; i < nodes_.size(); ++i) {
     Node* n = nodes_[i].get();
     if (n->destroyed_ || !n->ActiveInHierarchy()) continue;
     for (size_t j = 0; j < n->components_.size(); ++j) {
+      Component* c = n->components_[j].get();
+      if (!c->enabled_ || !c->started_) continue;
+      if (c->ownUpdate_) updates_.push_back({c, uint32_t(i), uint32_t(j)});
+      if (c->ownFixedUpdate_) fixedUpdates_.push_back({c, uint32_t(i), uint32_t(j)});
+    }
+  }
+  listsTree_ = treeEpoch_;
+  listsLive_ = liveEpoch_;
+}
+
+template <class F>
+void Engine::WalkLiveFrom(size_t node, size_t slot, const bool Component::*own, F&& f) {
+  for (size_t i = node; i < nodes_.size(); ++i, slot = 0) {
+    Node* n = nodes_[i].get();
+    if (n->destroyed_ || !n->ActiveInHierarchy()) continue;
+    for (size_t j = slot; j < n->components_.size(); ++j) {
       if (n->destroyed_ || !n->ActiveInHierarchy()) break;
       Component* c = n->components_[j].get();
-      if (c->enabled_ && c->started_) f(c);
+      if (c->enabled_ && c->started_ && c->*own) f(c);
+    }
+  }
+}
+
+template <class F>
+void Engine::ForEachLiveComponent(const std::vector<LiveCall>& list, F&& f) {
+  const bool Component::*own = &list == &updates_ ? &Component::ownUpdate_ : &Component::ownFixedUpdate_;
+  const uint64_t tree = treeEpoch_, live = liveEpoch_;
+  for (size_t k = 0; k < list.size(); ++k) {
+    const LiveCall call = list[k];
+    f(call.c);
+    if (treeEpoch_ != tree || liveEpoch_ != live) {
+      WalkLiveFrom(call.node, size_t(call.slot) + 1, own, f);
+      return;
     }
   }
 }
@@ -533,13 +565,15 @@ void Engine::StepFrame() {
     ++stepsThisFrame;
     ++time_.steps;
     Trace::SetClock(time_.frame, time_.steps, time_.time);
-    ForEachLiveComponent([](Component* c) { c->FixedUpdate(); });
+    if (listsTree_ != treeEpoch_ || listsLive_ != liveEpoch_) RebuildLiveLists();
+    ForEachLiveComponent(fixedUpdates_, [](Component* c) { c->FixedUpdate(); });
     physics_->Step(float(Time::kFixedStep));
     ResumeStepWaiters();
   }
 
   // 4. update
-  ForEachLiveComponent([](Component* c) { c->Update(); });
+  if (listsTree_ != treeEpoch_ || listsLive_ != liveEpoch_) RebuildLiveLists();
+  ForEachLiveComponent(updates_, [](Component* c) { c->Update(); });
 
   // 5. frame and seconds waiters
   ResumeFrameAndTimeWaiters();

@@ -181,6 +181,8 @@ class Engine {
     if (activeToo) ++activeEpoch_;
   }
   uint64_t TreeEpoch() const { return treeEpoch_; }
+  // A component was switched on or off, or started: the walks' lists go stale.
+  void LiveChanged() { ++liveEpoch_; }
   void OnNodeDeactivated(Node* n);
   uint64_t SchedulerPass() const { return pass_; }
 
@@ -193,8 +195,21 @@ class Engine {
   void DestroyMarked();
   void ApplySceneLoad();
   void RunStarts();
+  // The frame's walks over live components (Update, FixedUpdate): nodes in
+  // creation order, components in order, on live active nodes, enabled and
+  // started. Each walk runs from a list kept until the tree or a component's
+  // live state changes; a change during the walk hands the rest of it to the
+  // plain walk over the tree, from where it stood, so the calls are the same.
+  struct LiveCall {
+    Component* c;
+    uint32_t node;  // index in nodes_
+    uint32_t slot;  // index in the node's components
+  };
   template <class F>
-  void ForEachLiveComponent(F&& f);
+  void ForEachLiveComponent(const std::vector<LiveCall>& list, F&& f);
+  template <class F>
+  void WalkLiveFrom(size_t node, size_t slot, const bool Component::*own, F&& f);
+  void RebuildLiveLists();
   void DeliverDestroy(Node* n);
   bool Deliver(Node* to, const std::string& name, const MsgArg& arg);
   void StopTask(RoutineTask* t);
@@ -213,6 +228,9 @@ class Engine {
   uint64_t pass_ = 0;
   uint64_t treeEpoch_ = 0;
   uint64_t activeEpoch_ = 0;
+  uint64_t liveEpoch_ = 0;
+  uint64_t listsTree_ = ~uint64_t(0), listsLive_ = ~uint64_t(0);  // what the lists were built at
+  std::vector<LiveCall> updates_, fixedUpdates_;
   std::string activeScene_;
   uint64_t sceneLoads_ = 0;
   std::string pendingScene_;

@@ -57,7 +57,11 @@ struct Affine {
   float a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
   bool operator==(const Affine&) const = default;
   static Affine TRS(Vec2 t, float rotDeg, Vec2 s) {
-    float r = DegToRad(rotDeg), cs = Cos(r), sn = Sin(r);
+    float r = DegToRad(rotDeg);
+    return TRS(t, Cos(r), Sin(r), s);
+  }
+  // The same with the turn given by its cosine and sine.
+  static Affine TRS(Vec2 t, float cs, float sn, Vec2 s) {
     return {cs * s.x, sn * s.x, -sn * s.y, cs * s.y, t.x, t.y};
   }
   Affine operator*(const Affine& o) const {  // this after o

@@ -1,6 +1,7 @@
 #include "engine/core/node.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 
@@ -36,6 +37,7 @@ void Component::SetEnabled(bool on) {
   if (on == enabled_) return;
   bool was = IsActiveAndEnabled();
   enabled_ = on;
+  if (node_) node_->engine().LiveChanged();
   bool now = IsActiveAndEnabled();
   if (was && !now) OnDisable();
   if (!was && now) OnEnable();
@@ -154,7 +156,16 @@ void Node::SetParent(Node* parent, bool keepWorld) {
 }
 
 Affine Node::LocalMatrix() const {
-  return Affine::TRS({localPos_.x, localPos_.y}, localRot_, {localScale_.x, localScale_.y});
+  // Affine::TRS with the turn's cosine and sine kept per rotation (by its
+  // bits, so -0 and 0 stay apart): most nodes never turn between frames.
+  const uint32_t rot = std::bit_cast<uint32_t>(localRot_);
+  if (rot != turnKey_) {
+    const float r = DegToRad(localRot_);
+    turnCos_ = Cos(r);
+    turnSin_ = Sin(r);
+    turnKey_ = rot;
+  }
+  return Affine::TRS({localPos_.x, localPos_.y}, turnCos_, turnSin_, {localScale_.x, localScale_.y});
 }
 
 Affine Node::WorldMatrix() const {

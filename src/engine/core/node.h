@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <typeindex>
 #include <unordered_map>
 #include <variant>
@@ -23,6 +24,25 @@ template <class T>
 const void* TypeKey() {
   static const char key = 0;
   return &key;
+}
+
+class Component;
+
+// Whether T has an Update / FixedUpdate of its own (declared by T or a base
+// between it and Component). Those that keep the empty ones are not called
+// by the frame's walks at all. One that is not reachable from here counts as
+// its own.
+template <class M>
+constexpr bool IsComponentDefault(M) { return std::is_same_v<M, void (Component::*)()>; }
+template <class T>
+constexpr bool OwnUpdate() {
+  if constexpr (requires { &T::Update; }) return !IsComponentDefault(&T::Update);
+  return true;
+}
+template <class T>
+constexpr bool OwnFixedUpdate() {
+  if constexpr (requires { &T::FixedUpdate; }) return !IsComponentDefault(&T::FixedUpdate);
+  return true;
 }
 
 // A whole number with a place in the world: the engine-side form of a gain
@@ -96,6 +116,8 @@ class Component {
   Node* node_ = nullptr;
   bool enabled_ = true;
   bool started_ = false;
+  bool ownUpdate_ = true;       // set by Node::Add from the type
+  bool ownFixedUpdate_ = true;
   std::unordered_map<std::string, Handler> handlers_;
 };
 
@@ -171,6 +193,8 @@ class Node {
     auto c = std::make_unique<T>();
     T* raw = c.get();
     raw->node_ = this;
+    raw->ownUpdate_ = OwnUpdate<T>();
+    raw->ownFixedUpdate_ = OwnFixedUpdate<T>();
     components_.push_back(std::move(c));
     found_.clear();
     foundAll_.clear();
@@ -241,6 +265,8 @@ class Node {
   Vec3 localPos_{};
   float localRot_ = 0;
   Vec3 localScale_{1, 1, 1};
+  mutable uint32_t turnKey_ = 0;  // the bits of the rotation turnCos_/turnSin_ are of (+0)
+  mutable float turnCos_ = 1, turnSin_ = 0;
   struct Found {
     const void* type;
     void* component;  // a T*, or null for none

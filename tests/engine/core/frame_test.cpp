@@ -1,7 +1,10 @@
 // The order of one frame, the clock and the time scale.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
+#include <utility>
 
 #include "engine/core/engine.h"
 #include "engine/physics/physics.h"
@@ -298,3 +301,81 @@ TEST(EngineFrame, CurrentIsTheLiveEngine) {
 }
 
 }  // namespace
+
+// What one component's Update changes in the tree reaches the rest of that
+// same walk, as if the tree were walked afresh at every turn: the walks run
+// from a kept list and must not call anyone the tree no longer holds live,
+// nor miss anyone it now does.
+TEST(EngineFrame, ChangesDuringAWalkReachTheRestOfThatWalk) {
+  using Probes = std::vector<Probe*>;
+  struct Case {
+    const char* name;
+    std::function<void(eng::Engine&, Probes&)> change;  // made by probe 0's Update
+    std::string updated;  // the probes after it that update in that frame
+  };
+  // Probes 1 and 4 live on nodes of their own, 2 and 3 share one; 4 was
+  // switched off and 5's node too, each after its Start.
+  std::vector<Case> cases = {
+      {"nothing", [](eng::Engine&, Probes&) {}, "123"},
+      {"a later node off", [](eng::Engine&, Probes& p) { p[2]->node()->SetActive(false); }, "1"},
+      {"a later component off", [](eng::Engine&, Probes& p) { p[2]->SetEnabled(false); }, "13"},
+      {"the second of a node off", [](eng::Engine&, Probes& p) { p[3]->SetEnabled(false); }, "12"},
+      {"a later node destroyed", [](eng::Engine& e, Probes& p) { e.Destroy(p[1]->node()); }, "23"},
+      {"a later component on", [](eng::Engine&, Probes& p) { p[4]->SetEnabled(true); }, "1234"},
+      {"a later node on", [](eng::Engine&, Probes& p) { p[5]->node()->SetActive(true); }, "1235"},
+      {"a later node below a switched-off one",
+       [](eng::Engine&, Probes& p) { p[1]->node()->SetParent(p[5]->node()); }, "23"},
+      {"its own node off", [](eng::Engine&, Probes& p) { p[0]->node()->SetActive(false); }, "123"},
+      {"a node made", [](eng::Engine& e, Probes&) { e.CreateNode("new")->Add<Probe>(); }, "123"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> log;  // outlives the engine
+    eng::Engine e;
+    Probes p;
+    auto probe = [&](eng::Node* n) {
+      p.push_back(n->Add<Probe>([&](Probe& q) { q.log = &log; q.tag = std::to_string(p.size()); }));
+    };
+    probe(e.CreateNode("first"));
+    probe(e.CreateNode("one"));
+    eng::Node* two = e.CreateNode("two");
+    probe(two);
+    probe(two);
+    probe(e.CreateNode("four"));
+    probe(e.CreateNode("five"));
+    RunFrames(e, 2);  // all started, the walks' lists made
+    p[4]->SetEnabled(false);
+    p[5]->node()->SetActive(false);
+    e.RunFrame();
+    bool once = true;
+    p[0]->onUpdate = [&] {
+      if (std::exchange(once, false)) c.change(e, p);
+    };
+    log.clear();
+    e.RunFrame();
+    std::string updated;
+    for (const std::string& l : log)
+      if (l.size() == 8 && l.substr(1) == ":Update" && l[0] != '0') updated += l[0];
+    EXPECT_EQ(updated, c.updated);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "0:Update"), 1);
+  }
+}
+
+// A component without an Update of its own is left out of the walk; one
+// that has it through a base class between it and Component is not.
+TEST(EngineFrame, UpdatesReachOwnAndInheritedOverridesOnly) {
+  struct FixedOnly : eng::Component {
+    int fixeds = 0;
+    void FixedUpdate() override { ++fixeds; }
+  };
+  struct FromProbe : Probe {};
+  eng::Engine e({true, 50, 1, 50});
+  eng::Node* n = e.CreateNode("n");
+  FixedOnly* f = n->Add<FixedOnly>();
+  FromProbe* d = n->Add<FromProbe>();
+  n->Add<eng::Component>();
+  RunFrames(e, 3);
+  EXPECT_EQ(f->fixeds, 3);
+  EXPECT_EQ(d->updates, 3);
+  EXPECT_EQ(d->fixeds, 3);
+}
