@@ -366,6 +366,7 @@ int RunZorbo(int argc, char** argv) {
   } else {
     sdl.up = true;
   }
+  if (opts.headless) eng::audio::SkipDecodingWhenUnheard(true);
   eng::audio::Open();
 
   std::unique_ptr<eng::Window> window;

@@ -16,6 +16,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/trace.h"
 #include "engine/draw/asset_dir.h"
+#include "engine/engine_test_util.h"
 
 namespace {
 
@@ -284,4 +285,51 @@ TEST(PresentAudio, SoundsHoldWhileTheGameIsInTheBackground) {
     EXPECT_TRUE(Mix_PlayingMusic());
   }
   eng::audio::Close();
+}
+
+// A headless run asks for it: on the dummy device a sound effect is silence
+// as long as its file plays, not a decoded clip; what cannot be found still
+// warns. Asked for or not, any other device decodes (not testable here).
+TEST(PresentAudio, UnheardRunsPlaySilenceOfEachClipsLength) {
+  const std::string clip = "sounds/voice/en/00_welcome.ogg";
+  const double len = eng::audio::FileLength(eng::AssetPath(clip));
+  if (len <= 0) GTEST_SKIP() << "no voice clip";
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  enginetest::CaptureTrace trace;
+  auto play = [&](eng::Engine& e, const std::string& path) -> Mix_Chunk* {  // on the first free channel
+    eng::AudioSource* s = Source(e, "Voice", false, 0, false);
+    int ch = 0;
+    while (ch < 32 && Mix_Playing(ch)) ++ch;
+    s->PlayOneShot({path, 0});
+    return ch < 32 && Mix_Playing(ch) ? Mix_GetChunk(ch) : nullptr;
+  };
+  auto silent = [](const Mix_Chunk* c) {
+    for (Uint32 i = 0; i < c->alen; ++i)
+      if (c->abuf[i]) return false;
+    return true;
+  };
+  for (bool skip : {true, false}) {
+    SCOPED_TRACE(skip ? "asked to skip" : "decoding");
+    eng::audio::SkipDecodingWhenUnheard(skip);
+    if (!eng::audio::Open()) GTEST_SKIP() << "no audio device";
+    if (std::string(SDL_GetCurrentAudioDriver()) != "dummy") {
+      eng::audio::Close();
+      GTEST_SKIP() << "not the dummy device";
+    }
+    {
+      eng::Engine e;
+      Mix_Chunk* c = play(e, clip);
+      ASSERT_NE(c, nullptr);
+      int rate = 0, channels = 0;
+      Uint16 format = 0;
+      ASSERT_TRUE(Mix_QuerySpec(&rate, &format, &channels));
+      const double frames = double(c->alen) / (channels * (SDL_AUDIO_BITSIZE(format) / 8));
+      EXPECT_NEAR(frames / rate, len, 0.01);
+      EXPECT_EQ(silent(c), skip);
+      EXPECT_EQ(play(e, "sounds/voice/en/none_such.ogg"), nullptr);
+    }
+    eng::audio::Close();
+    EXPECT_EQ(trace.With("cannot load sounds/voice/en/none_such.ogg").size(), skip ? 1u : 2u);
+  }
+  eng::audio::SkipDecodingWhenUnheard(false);
 }

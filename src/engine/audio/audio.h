@@ -60,6 +60,12 @@ void Close();
 // Call SDL_Quit no more after this; quit the other subsystems one by one.
 void CloseForExit();
 bool Available();
+// For runs nobody hears (the headless runner): when the device that opens
+// next is SDL's dummy one, a sound effect is not decoded but played as
+// silence of the length its file's headers give, on the same channels for
+// the same time. Decoding a voice costs more than many game frames, and the
+// dummy device throws every sample away. Set before Open.
+void SkipDecodingWhenUnheard(bool skip);
 // While the game is out of sight every sound holds where it is (sounds started
 // meanwhile wait too); back in sight they go on.
 void SetInBackground(bool background);

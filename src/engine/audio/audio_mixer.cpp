@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <unordered_map>
@@ -27,6 +28,8 @@ struct MixerState {
   bool open = false;
   bool failureLogged = false;
   bool background = false;
+  bool skipUnheard = false;  // asked for: see audio::SkipDecodingWhenUnheard
+  bool unheard = false;      // and the device is the dummy one: clips play as silence
   int nextGroup = 1;
   std::array<int, kChannels> channelGroup{};          // group that last used the channel
   std::array<uint64_t, kChannels> channelStart{};     // play counter when it started
@@ -53,11 +56,33 @@ bool Coming(const std::string& path) {
 
 int MixVolume(float v) { return int(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME + 0.5f); }
 
+// Silence as long as the file says it plays, in the device's format; null
+// when its headers do not say (the file is then loaded as usual, and a
+// missing or unreadable one warns as usual).
+Mix_Chunk* Silence(const std::string& path) {
+  int rate = 0, channels = 0;
+  Uint16 format = 0;
+  if (!Mix_QuerySpec(&rate, &format, &channels) || !SDL_AUDIO_ISSIGNED(format)) return nullptr;
+  const double len = audio::FileLength(AssetPath(path));
+  if (!(len > 0)) return nullptr;
+  const Uint32 bytes = Uint32(std::lround(len * rate)) * Uint32(channels) * (SDL_AUDIO_BITSIZE(format) / 8);
+  auto* pcm = static_cast<Uint8*>(SDL_calloc(1, bytes));
+  Mix_Chunk* c = pcm ? Mix_QuickLoad_RAW(pcm, bytes) : nullptr;
+  if (!c) {
+    SDL_free(pcm);
+    return nullptr;
+  }
+  c->allocated = 1;  // Mix_FreeChunk frees the samples too
+  return c;
+}
+
 Mix_Chunk* Chunk(const std::string& path) {
   auto& m = M();
   auto it = m.chunks.find(path);
   if (it != m.chunks.end()) return it->second;
   if (Coming(path)) return nullptr;
+  if (m.unheard)
+    if (Mix_Chunk* c = Silence(path)) return m.chunks[path] = c;
   Mix_Chunk* c = Mix_LoadWAV(AssetPath(path).c_str());
   if (!c) LogWarning("audio: cannot load " + path + " (" + Mix_GetError() + ")");
   m.chunks[path] = c;
@@ -146,6 +171,8 @@ bool Open() {
       Mix_AllocateChannels(kChannels);
       m.channelGroup.fill(0);
       m.ownClip.fill(nullptr);
+      const char* driver = SDL_GetCurrentAudioDriver();
+      m.unheard = m.skipUnheard && driver && std::strcmp(driver, "dummy") == 0;
       m.open = true;
       return true;
     }
@@ -193,6 +220,8 @@ void Close() {
 }
 
 bool Available() { return M().open; }
+
+void SkipDecodingWhenUnheard(bool skip) { M().skipUnheard = skip; }
 
 void SetInBackground(bool background) {
   auto& m = M();
