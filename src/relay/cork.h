@@ -69,9 +69,30 @@ class Cork {
   std::size_t read_some(const Buffers& b) { return socket_.read_some(b); }
   template <class Buffers>
   std::size_t read_some(const Buffers& b, boost::beast::error_code& ec) { return socket_.read_some(b, ec); }
+  // A read that came back short emptied the socket: the next one waits for
+  // more to arrive instead of trying first, which would cost a system call
+  // that finds nothing, once a message. (The loop is single-threaded, so
+  // what arrives meanwhile wakes the wait: the readiness is seen at the
+  // loop's next poll, after the wait is set.)
   template <class Buffers, class Handler>
-  auto async_read_some(const Buffers& b, Handler&& h) {
-    return socket_.async_read_some(b, std::forward<Handler>(h));
+  void async_read_some(const Buffers& b, Handler&& h) {
+    if (!drained_) {
+      socket_.async_read_some(b, [this, b, h = std::forward<Handler>(h)](boost::beast::error_code ec,
+                                                                        std::size_t n) mutable {
+        drained_ = !ec && n < boost::asio::buffer_size(b);
+        h(ec, n);
+      });
+      return;
+    }
+    socket_.async_wait(Socket::wait_read, [this, b, h = std::forward<Handler>(h)](boost::beast::error_code ec) mutable {
+      drained_ = false;
+      if (ec) return h(ec, std::size_t(0));
+      if (!socket_.non_blocking()) socket_.non_blocking(true, ec);
+      std::size_t n = ec ? 0 : socket_.read_some(b, ec);
+      if (ec == boost::asio::error::would_block) return async_read_some(b, std::move(h));  // woken for nothing
+      drained_ = !ec && n < boost::asio::buffer_size(b);
+      h(ec, n);
+    });
   }
 
   template <class Buffers>
@@ -107,6 +128,7 @@ class Cork {
 
   Socket socket_;
   std::string gathered_, sending_;
+  bool drained_ = false;
   std::function<void()> onGathered_;
   std::function<void(boost::beast::error_code)> onSent_;
   std::vector<std::function<void()>> whenDrained_;
