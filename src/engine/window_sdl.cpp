@@ -203,7 +203,8 @@ class SdlWindow : public Window {
         waited_ = kMaxWaitFrames;
       }
     }
-    waiting_ = visible_ && waited_ < kMaxWaitFrames && pictures::Busy();
+    // Without worker threads (the browser) they decode here, a slice a frame.
+    waiting_ = visible_ && waited_ < kMaxWaitFrames && pictures::DecodeFor(kDecodeSlice);
     if (waiting_) {
       ++waited_;
       return;
@@ -423,7 +424,12 @@ class SdlWindow : public Window {
     return false;
   }
 
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+  static constexpr int kMaxWaitFrames = 60;  // a slice a frame on the page's one thread
+#else
   static constexpr int kMaxWaitFrames = 20;
+#endif
+  static constexpr double kDecodeSlice = 0.012;  // seconds of decoding in a drawn frame
   int canvasW_ = kCanvasWidth, canvasH_ = kCanvasHeight;  // of the canvas drawn into
   float insets_[4] = {0, 0, 0, 0};
   bool insetsRead_ = false;

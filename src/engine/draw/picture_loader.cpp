@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <filesystem>
 #include <map>
@@ -19,6 +20,12 @@
 namespace eng::pictures {
 
 namespace {
+
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+constexpr bool kWorkers = false;  // the browser build: decoding takes turns with the frames
+#else
+constexpr bool kWorkers = true;
+#endif
 
 struct Job {
   Decoded result;
@@ -40,10 +47,32 @@ Loader& L() {
   return l;
 }
 
+Decoded DecodeOne(const std::string& path, bool forBlitter) {
+  Decoded d;
+  d.surface = IMG_Load(AssetPath(path).c_str());
+  if (!d.surface) d.error = IMG_GetError();  // the reason lives on this thread only
+  if (forBlitter && d.surface) {
+    d.pixels = soft::Picture::FromSurface(d.surface);
+    SDL_FreeSurface(d.surface);
+    d.surface = nullptr;
+    if (!d.pixels) d.error = "an empty picture";
+  } else if (!kWorkers && d.surface && d.surface->format->format != SDL_PIXELFORMAT_ARGB8888) {
+    // In the texture's own format, so that the frame that first draws it only
+    // copies it up (converting is most of a picture's upload).
+    if (SDL_Surface* argb = SDL_ConvertSurfaceFormat(d.surface, SDL_PIXELFORMAT_ARGB8888, 0)) {
+      SDL_FreeSurface(d.surface);
+      d.surface = argb;
+    }
+  }
+  return d;
+}
+
+#if !defined(__EMSCRIPTEN__) || defined(__EMSCRIPTEN_PTHREADS__)
 void Work() {
   Loader& l = L();
   for (;;) {
     std::string path;
+    bool forBlitter = false;
     {
       std::lock_guard<std::mutex> lock(l.mu);
       if (l.queue.empty()) {
@@ -52,21 +81,9 @@ void Work() {
       }
       path = std::move(l.queue.back());
       l.queue.pop_back();
-    }
-    Decoded d;
-    d.surface = IMG_Load(AssetPath(path).c_str());
-    if (!d.surface) d.error = IMG_GetError();  // the reason lives on this thread only
-    bool forBlitter = false;
-    {
-      std::lock_guard<std::mutex> lock(l.mu);
       forBlitter = l.forBlitter;
     }
-    if (forBlitter && d.surface) {
-      d.pixels = soft::Picture::FromSurface(d.surface);
-      SDL_FreeSurface(d.surface);
-      d.surface = nullptr;
-      if (!d.pixels) d.error = "an empty picture";
-    }
+    Decoded d = DecodeOne(path, forBlitter);
     {
       std::lock_guard<std::mutex> lock(l.mu);
       Job& j = l.jobs[path];
@@ -77,7 +94,6 @@ void Work() {
   }
 }
 
-#if !defined(__EMSCRIPTEN__) || defined(__EMSCRIPTEN_PTHREADS__)
 // SDL keeps a failed load's error text per thread and frees it at thread exit
 // only for threads it made itself: free it here, or each worker that met a bad
 // picture leaks it.
@@ -124,9 +140,12 @@ void Prefetch(const std::vector<std::string>& paths) {
     std::lock_guard<std::mutex> lock(l.mu);
     for (const std::string& p : paths) {
       if (l.jobs.count(p)) continue;
-      l.jobs[p];
       std::error_code ec;
       uintmax_t bytes = std::filesystem::file_size(AssetPath(p), ec);
+      // A file still on its way (the browser) is left to the texture cache,
+      // which asks for it again once it is in.
+      if (ec && !kWorkers) continue;
+      l.jobs[p];
       sized.push_back({ec ? 0 : bytes, p});
     }
     // The biggest files first (taken from the back), so the longest decode
@@ -135,11 +154,7 @@ void Prefetch(const std::vector<std::string>& paths) {
     for (auto& [bytes, p] : sized) l.queue.push_back(p);
   }
 #if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
-  {
-    std::lock_guard<std::mutex> lock(l.mu);
-    ++l.running;  // Work counts itself out when the queue is empty
-  }
-  Work();  // the browser build has no threads: decode them here, now
+  // No threads: DecodeFor decodes them a slice at a time, between frames.
 #else
   std::unique_lock<std::mutex> lock(l.mu);
   if (l.running == 0) {  // the old workers are gone or on their way out
@@ -152,6 +167,22 @@ void Prefetch(const std::vector<std::string>& paths) {
   int want = std::min(int(l.queue.size()), int(std::clamp(std::thread::hardware_concurrency(), 1u, 4u)));
   for (; l.running < want; ++l.running) l.workers.emplace_back(Worker);
 #endif
+}
+
+bool DecodeFor(double seconds) {
+  if (kWorkers) return Busy();
+  Loader& l = L();
+  auto start = std::chrono::steady_clock::now();
+  std::lock_guard<std::mutex> lock(l.mu);  // no other thread: the lock is only for form
+  while (!l.queue.empty()) {
+    std::string path = std::move(l.queue.back());
+    l.queue.pop_back();
+    Job& j = l.jobs[path];
+    j.result = DecodeOne(path, l.forBlitter);
+    j.done = true;
+    if (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() >= seconds) break;
+  }
+  return !l.queue.empty();
 }
 
 bool Busy() {
@@ -167,6 +198,11 @@ Decoded Take(const std::string& path, bool* prefetched) {
   auto it = l.jobs.find(path);
   *prefetched = it != l.jobs.end();
   if (!*prefetched) return {};
+  if (!kWorkers && !it->second.done) {  // wanted now: decoded now, out of its turn
+    l.queue.erase(std::remove(l.queue.begin(), l.queue.end(), path), l.queue.end());
+    it->second.result = DecodeOne(path, l.forBlitter);
+    it->second.done = true;
+  }
   l.cv.wait(lock, [&] { return it->second.done; });
   Decoded d = std::move(it->second.result);
   l.jobs.erase(it);

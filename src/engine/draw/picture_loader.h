@@ -1,7 +1,8 @@
 #pragma once
 // Pictures decoded ahead on worker threads: what the first frame shows is
 // read and decoded while the window and its renderer come up, and the
-// texture cache takes each one at first use.
+// texture cache takes each one at first use. The browser build has no
+// threads: there they are decoded in slices between frames (DecodeFor).
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,8 +19,13 @@ namespace pictures {
 // The asset paths of the pictures the next drawn frame shows: sprites of the
 // active drawables and widgets.
 std::vector<std::string> ToDraw(const Engine& e);
-// Starts decoding those asset paths in the background, into surfaces.
+// Starts decoding those asset paths in the background, into surfaces. The
+// browser build has no threads: there they wait for DecodeFor.
 void Prefetch(const std::vector<std::string>& paths);
+// Without worker threads, decodes waiting pictures for about that long (at
+// least one; a picture is never cut), in the texture's format; with workers
+// it only looks. True while some are still waiting or decoding.
+bool DecodeFor(double seconds);
 // From now on decoded pictures are also turned into our blitter's pixels (the
 // window draws with it); those decoded before stay surfaces.
 void SetForBlitter(bool forBlitter);
