@@ -2,8 +2,9 @@
 // phone sees it:
 //  - a first visit on "Fast 3G" with the CPU slowed four times (390x844 at
 //    scale 3): compressed bytes and seconds until the title plays, then the
-//    early walk (Shop at once, home, a two-player match) and its longest gap
-//    between animation frames after the title's first frame;
+//    early walk (Shop at once, home, a two-player match) and, after the
+//    title's first frame, its longest gap between animation frames and its
+//    longest main-thread task;
 //  - Lighthouse 11 (mobile defaults): its category scores;
 //  - a two-player match on both phone sizes: frames a second (median over
 //    one-second windows) and main-thread time per frame.
@@ -25,6 +26,7 @@ async function firstVisit(browser, url) {
   try {
     const w = await firstVisitWalk(context, url);
     return { bytesToTitle: w.toTitle.bytes, secondsToTitle: w.toTitle.ms / 1000, longestGapMs: Math.round(w.longestGapMs),
+      longestTaskMs: Math.round(w.longestTaskMs),
       scenesThatWaited: w.waited };
   } finally {
     await context.close();
@@ -120,7 +122,8 @@ const mb = (n) => (n / 1e6).toFixed(2) + ' MB';
 const rows = [
   ['bytes to a playable title (Fast 3G, CPU 4x)', (r) => mb(r.firstVisit.bytesToTitle)],
   ['seconds to a playable title', (r) => r.firstVisit.secondsToTitle.toFixed(1) + ' s'],
-  ['longest main-thread gap, early-tap walk', (r) => r.firstVisit.longestGapMs + ' ms'],
+  ['longest gap between animation frames, early-tap walk', (r) => r.firstVisit.longestGapMs + ' ms'],
+  ['longest main-thread task, early-tap walk', (r) => r.firstVisit.longestTaskMs + ' ms'],
   ['Lighthouse performance', (r) => String(r.lighthouse.performance ?? r.lighthouse.error)],
   ['Lighthouse PWA (installable, maskable icon)', (r) => r.lighthouse.error ? '-' :
     `${r.lighthouse.pwa} (${r.lighthouse.installable}, ${r.lighthouse.maskableIcon})`],

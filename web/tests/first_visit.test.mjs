@@ -13,16 +13,18 @@ test('no script of the page fetches synchronously', () => {
   assert.doesNotMatch(page, /XMLHttpRequest/);
 });
 
-test('a first visit on Fast 3G with a slowed CPU: a small title, then shop and match with no freeze', async () => {
+test('a first visit on Fast 3G with a slowed CPU: a small title, then shop and match with no long task', async () => {
   const context = await env.browser.newContext(phoneContext(PHONES[0]));
   const walk = await firstVisitWalk(context, env.url);
   assert.ok(walk.toTitle.bytes <= 1.5e6, `the title played after ${walk.toTitle.bytes} bytes`);
-  // No wait on the network between frames (a synchronous download froze
-  // the page for 6 to 20 s). What is left is the building of a scene and the
-  // decoding of its pictures on the slowed CPU, which swings between a few
-  // hundred ms and about 2 s on a software GPU: the bound is what a wait on
-  // the network would add, and bench/web/measure.sh reports the longest gap.
-  assert.ok(walk.longestGapMs <= 5000, `the page froze for ${walk.longestGapMs} ms`);
+  // After the title's first frame no task of the main thread runs over 200 ms
+  // on the slowed CPU: a scene's pictures decode a slice a frame (all of the
+  // shop's on one frame took 330 to 630 ms). The tasks are the measure, not
+  // the frames: on this machine's software GPU the frames between them swing
+  // with its load. A wait on the network between frames (6 to 20 s) shows in
+  // the frames too.
+  assert.ok(walk.longestTaskMs <= 200, `a task of the main thread took ${walk.longestTaskMs} ms`);
+  assert.ok(walk.longestGapMs <= 1000, `the page froze for ${walk.longestGapMs} ms`);
   // The shop was tapped before its pictures were in: it waited, drawing.
   assert.ok(walk.waited.includes('Shop'), `no scene waited: ${walk.waited}`);
   const shown = values(walk.trace, 'text', 'value', 'node', 'SceneLoadingText');

@@ -184,8 +184,10 @@ export const EARLY_WALK = '1 click Shop\n60 click Home\n90 click PlayerVsPlayer\
 
 // A first visit (empty cache) of a phone on the slow link: compressed bytes
 // and seconds until the title's first frame, then the early walk until the
-// match has run `matchFrames`; the longest gap between animation frames
-// after the title's first frame, and the scenes that waited for files.
+// match has run `matchFrames`; after the title's first frame was drawn, the
+// longest gap between animation frames and the longest task of the page's
+// main thread (the browser's own count, tasks over 50 ms), and the scenes
+// that waited for files.
 export async function firstVisitWalk(context, base, { throttle = true, matchFrames = 300 } = {}) {
   const page = await context.newPage();
   const cdp = await context.newCDPSession(page);
@@ -196,11 +198,27 @@ export async function firstVisitWalk(context, base, { throttle = true, matchFram
   }
   const bytes = new Map();
   cdp.on('Network.loadingFinished', (e) => bytes.set(e.requestId, e.encodedDataLength));
-  // Every animation frame's time, and when the game's first frame was drawn.
+  // Every animation frame's time from the one after the game's first draw
+  // call (the title's first frame), and the main thread's long tasks.
   await page.addInitScript(() => {
     window.frameTimes = [];
+    window.longTasks = [];
+    new PerformanceObserver((list) => {
+      for (const e of list.getEntries()) window.longTasks.push({ start: e.startTime, ms: e.duration });
+    }).observe({ type: 'longtask', buffered: true });
+    for (const gl of [WebGLRenderingContext, WebGL2RenderingContext]) {
+      for (const name of ['drawArrays', 'drawElements']) {
+        const draw = gl.prototype[name];
+        gl.prototype[name] = function (...a) {
+          if (window.firstDrawAt === undefined) window.firstDrawAt = performance.now();
+          return draw.apply(this, a);
+        };
+      }
+    }
     const tick = (now) => {
-      if (window.Module && window.Module.started && window.titleAt === undefined) window.titleAt = now;
+      if (window.titleAt === undefined && window.firstDrawAt !== undefined && now > window.firstDrawAt) {
+        window.titleAt = now;
+      }
       if (window.titleAt !== undefined) window.frameTimes.push(now);
       requestAnimationFrame(tick);
     };
@@ -216,9 +234,11 @@ export async function firstVisitWalk(context, base, { throttle = true, matchFram
     let longest = 0;
     for (let i = 1; i < window.frameTimes.length; ++i)
       longest = Math.max(longest, window.frameTimes[i] - window.frameTimes[i - 1]);
-    return { longest, frames: window.frameTimes.length };
+    // A task that began before the title's first frame was out is the page's start.
+    const tasks = window.longTasks.filter((k) => k.start >= window.titleAt).map((k) => k.ms);
+    return { longest, frames: window.frameTimes.length, longestTask: Math.max(0, ...tasks), tasks: tasks.length };
   });
   if (throttle) await cdp.send('Emulation.setCPUThrottlingRate', { rate: 1 });
-  return { page, toTitle, longestGapMs: gaps.longest, frames: gaps.frames,
-    waited: t.filter((e) => e.ev === 'scene_wait').map((e) => e.name), trace: t };
+  return { page, toTitle, longestGapMs: gaps.longest, longestTaskMs: gaps.longestTask, longTasks: gaps.tasks,
+    frames: gaps.frames, waited: t.filter((e) => e.ev === 'scene_wait').map((e) => e.name), trace: t };
 }
