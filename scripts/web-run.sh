@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Serves the built page and starts a relay beside it, both on 127.0.0.1; the
-# page's address carries ?relay= so the page finds that relay.
+# server passes the page's WebSockets at /relay on to it, so the page finds
+# the relay at its own address (its default).
 #   scripts/web-run.sh WEB_BUILD NATIVE_BUILD [PORT]
 set -euo pipefail
 web=${1:?web build folder} native=${2:?native build folder} port=${3:-8080}
@@ -14,6 +15,6 @@ for _ in $(seq 50); do
   kill -0 "$relay" 2>/dev/null || { echo "web-run: the relay did not start" >&2; exit 1; }
   sleep 0.1
 done
-relay_url="ws://$(sed -n 's/^listening on //p' "$out")/"
-echo "web-run: relay at $relay_url; open http://127.0.0.1:$port/?relay=$relay_url"
-node web/serve.mjs "$web/site" --port "$port"
+relay_at=$(sed -n 's/^listening on //p' "$out")
+echo "web-run: relay at ws://$relay_at/, reached by the page as ws://127.0.0.1:$port/relay"
+node web/serve.mjs "$web/site" --port "$port" --relay "$relay_at"

@@ -1,12 +1,15 @@
 // Serves the built page on 127.0.0.1 only, Brotli- or gzip-compressed where
-// the browser takes it. Stops by itself after a while with no requests.
-//   node web/serve.mjs SITE_DIR [--port N] [--idle-minutes M]
-// As a module: startServer(dir, {port}) -> {server, url, close()}.
+// the browser takes it. Stops by itself after a while with no requests. With
+// a relay, WebSockets opened at /relay are passed on to it: the page's
+// default relay is its own host's /relay, as behind a deployment's proxy.
+//   node web/serve.mjs SITE_DIR [--port N] [--idle-minutes M] [--relay HOST:PORT]
+// As a module: startServer(dir, {port, relay}) -> {server, url, close()}.
 import http from 'node:http';
 import fs from 'node:fs';
 import path from 'node:path';
 import zlib from 'node:zlib';
 import crypto from 'node:crypto';
+import net from 'node:net';
 import { fileURLToPath } from 'node:url';
 
 const TYPES = {
@@ -16,7 +19,7 @@ const TYPES = {
   '.md': 'text/plain; charset=utf-8', '.data': 'application/octet-stream',
 };
 
-export function startServer(dir, { port = 0, idleMinutes = 0, log = false } = {}) {
+export function startServer(dir, { port = 0, idleMinutes = 0, log = false, relay = null } = {}) {
   const root = path.resolve(dir);
   const cache = new Map();  // path -> {raw, gz, br, etag, mtime}
   let timer = null;
@@ -76,11 +79,40 @@ export function startServer(dir, { port = 0, idleMinutes = 0, log = false } = {}
       res.end(req.method === 'HEAD' ? undefined : body);
     });
   });
+  const tunnels = new Set();
+  server.on('upgrade', (req, socket, head) => {
+    if (timer) timer.refresh();
+    if (!relay || new URL(req.url, 'http://127.0.0.1').pathname !== '/relay') {
+      socket.end('HTTP/1.1 404 Not Found\r\nConnection: close\r\n\r\n');
+      return;
+    }
+    // The request goes on as it came; from then on bytes flow both ways.
+    const [host, p] = [relay.slice(0, relay.lastIndexOf(':')), Number(relay.slice(relay.lastIndexOf(':') + 1))];
+    const up = net.connect(p, host, () => {
+      let lines = `${req.method} ${req.url} HTTP/1.1\r\n`;
+      for (let i = 0; i < req.rawHeaders.length; i += 2) lines += `${req.rawHeaders[i]}: ${req.rawHeaders[i + 1]}\r\n`;
+      up.write(lines + '\r\n');
+      if (head.length) up.write(head);
+      up.pipe(socket);
+      socket.pipe(up);
+    });
+    tunnels.add(up);
+    const end = () => { tunnels.delete(up); up.destroy(); socket.destroy(); };
+    up.on('error', () => { socket.end('HTTP/1.1 502 Bad Gateway\r\nConnection: close\r\n\r\n'); end(); });
+    up.on('close', end);
+    socket.on('error', end);
+    socket.on('close', end);
+  });
   return new Promise((resolve, reject) => {
     server.once('error', reject);
     server.listen(port, '127.0.0.1', () => {
       const url = `http://127.0.0.1:${server.address().port}/`;
-      const close = () => new Promise((r) => { clearTimeout(timer); server.closeAllConnections?.(); server.close(() => r()); });
+      const close = () => new Promise((r) => {
+        clearTimeout(timer);
+        for (const t of tunnels) t.destroy();
+        server.closeAllConnections?.();
+        server.close(() => r());
+      });
       if (idleMinutes > 0) {
         timer = setTimeout(() => {
           console.log(`web-run: no requests for ${idleMinutes} minutes; stopping`);
@@ -96,10 +128,12 @@ if (process.argv[1] && fileURLToPath(import.meta.url) === path.resolve(process.a
   const argv = process.argv.slice(2);
   const dir = argv.find((a, i) => !a.startsWith('--') && !(argv[i - 1] || '').startsWith('--')) || 'build-web/site';
   const opt = (name, dflt) => { const i = argv.indexOf(name); return i >= 0 ? Number(argv[i + 1]) : dflt; };
+  const relayAt = argv.indexOf('--relay') >= 0 ? argv[argv.indexOf('--relay') + 1] : null;
   if (!fs.existsSync(path.join(dir, 'index.html'))) {
     console.error(`web-run: no page in ${dir}; run make web first`);
     process.exit(1);
   }
-  const { url } = await startServer(dir, { port: opt('--port', 8080), idleMinutes: opt('--idle-minutes', 60) });
+  const { url } = await startServer(dir, { port: opt('--port', 8080), idleMinutes: opt('--idle-minutes', 60),
+    relay: relayAt });
   console.log(`web-run: serving ${dir} at ${url} (127.0.0.1 only; stops after an hour with no requests, or Ctrl-C)`);
 }

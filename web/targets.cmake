@@ -2,7 +2,7 @@
 # data packages are made by scripts/web-build.sh. `zorbo_node` is the same
 # game as a headless runner for Node, reading and writing the real files.
 set(ZORBO_WEB_COMMON_LINK
-  -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB)
+  -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -lwebsocket.js)
 target_link_options(zorbo PRIVATE ${ZORBO_WEB_COMMON_LINK}
   -sENVIRONMENT=web -sFORCE_FILESYSTEM=1 -lidbfs.js -sEXIT_RUNTIME=0
   -sMAX_WEBGL_VERSION=2 -sGL_PREINITIALIZED_CONTEXT=1 "SHELL:-sEXPORTED_RUNTIME_METHODS=[FS,IDBFS,callMain,addRunDependency,removeRunDependency]"
@@ -12,7 +12,10 @@ target_link_options(zorbo PRIVATE ${ZORBO_WEB_COMMON_LINK}
 add_executable(zorbo_node ${APP_SRC})
 zorbo_uses(zorbo_node app)
 target_link_options(zorbo_node PRIVATE ${ZORBO_WEB_COMMON_LINK}
-  -sENVIRONMENT=node -sNODERAWFS=1 -sEXIT_RUNTIME=1 -sWASM_ASYNC_COMPILATION=0)
+  -sENVIRONMENT=node -sNODERAWFS=1 -sEXIT_RUNTIME=1 -sWASM_ASYNC_COMPILATION=0
+  # Node's stand-in for the page's WebSocket, and the online run's wait.
+  --pre-js ${CMAKE_SOURCE_DIR}/web/node_ws.js)
+set_property(TARGET zorbo_node APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/node_ws.js)
 add_dependencies(zorbo_node zorbo_assets)
 
 # The browser's QR encoder, a script among the assets: qrcode-generator from

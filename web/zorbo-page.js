@@ -19,6 +19,19 @@
   const script = params.get('script');
   if (script !== null) args.push('--input', '/input.txt');
 
+  // Online: #join=CODE (the link a host shares) opens the game straight into
+  // joining that room. The relay is ?relay=URL, else the page's own host at
+  // /relay, where make web-run's server (and a deployment's proxy) passes it on.
+  const join = /^#join=(.*)$/.exec(location.hash);
+  if (join) args.push('--join', decodeURIComponent(join[1]).trim());
+  if (!args.includes('--relay')) {
+    args.push('--relay', params.get('relay') || (location.protocol === 'https:' ? 'wss://' : 'ws://') + location.host + '/relay');
+  }
+  // A second link opened in a tab already playing: start again with it.
+  window.addEventListener('hashchange', () => {
+    if (/^#join=/.test(location.hash)) location.reload();
+  });
+
   // ---- saves: the game's data folder lives in IndexedDB (in the form the
   // runtime's IDBFS reads back at start). Each write the game makes gets a
   // number and goes at once as one IndexedDB transaction holding the whole

@@ -14,9 +14,7 @@
 #include "net/lockstep.h"
 #include "profile/game_manager.h"
 
-#ifndef __EMSCRIPTEN__
 #include "net/online_link.h"
-#endif
 
 namespace {
 
@@ -84,17 +82,10 @@ void TraceOnline(const std::string& kind, eng::TraceFields more = {}) {
 
 }  // namespace
 
-#ifdef __EMSCRIPTEN__
-
-int RunOnlineMatch(const RunOptions&, eng::Engine&, eng::Window*, const InputScript&, const std::function<bool()>&) {
-  return Fail(2, "this build plays online from the page, not from the command line");
-}
-
-#else
-
 int RunOnlineMatch(const RunOptions& opts, eng::Engine& engine, eng::Window* window, const InputScript& script,
                    const std::function<bool()>& stopped) {
   std::string err;
+  if (!eng::CanWaitInLoop()) return Fail(2, "this build plays online from the page, not from the command line");
   if (!CheckScript(script, &err)) return Fail(2, err);
 
   const bool host = opts.onlineHost;
@@ -318,5 +309,3 @@ int RunOnlineMatch(const RunOptions& opts, eng::Engine& engine, eng::Window* win
     eng::WaitUntil(nextTick);
   }
 }
-
-#endif

@@ -45,7 +45,7 @@ void RunMainLoop(std::function<bool()> step, bool handOff) {
 
 bool CanWaitInLoop() {
 #ifdef __EMSCRIPTEN__
-  return EM_ASM_INT({ return Module.zorboWaitsInLoop ? 1 : 0; }) != 0;
+  return EM_ASM_INT({ return Module.zorboWait ? 1 : 0; }) != 0;
 #else
   return true;
 #endif
@@ -54,7 +54,8 @@ bool CanWaitInLoop() {
 void WaitUntil(std::chrono::steady_clock::time_point when) {
 #ifdef __EMSCRIPTEN__
   auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(when - std::chrono::steady_clock::now()).count();
-  emscripten_sleep(unsigned(std::max<long long>(ms, 0)));  // also at 0: the event loop gets its turn
+  // Under Node a true sleep (web/node_ws.js): the sockets hear meanwhile in a thread of their own.
+  EM_ASM({ Module.zorboWait($0); }, int(std::max<long long>(ms, 0)));
 #else
   std::this_thread::sleep_until(when);
 #endif

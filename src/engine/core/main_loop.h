@@ -17,9 +17,9 @@ void RunMainLoop(std::function<bool()> step, bool handOff);
 bool BrowserPacesFrames();
 
 // A loop that paces itself (the headless online match) waits here. Under
-// Node the wait hands the JS event loop its turn, so the network's messages
-// come in meanwhile: the Node runner is built for it (web/targets.cmake).
-// False where the build cannot wait in the middle of a call: the page.
+// Node it is a true sleep: the network's sockets live in a thread of their
+// own meanwhile (web/node_ws.js). False where the build cannot wait in the
+// middle of a call: the page, whose frames the browser calls.
 bool CanWaitInLoop();
 void WaitUntil(std::chrono::steady_clock::time_point when);
 

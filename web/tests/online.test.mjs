@@ -1,0 +1,156 @@
+// Online matches across builds, all on 127.0.0.1: a native headless device
+// against the Node runner through a relay (traces equal event for event from
+// the start event on), and what the Node runner does with a relay that sends
+// it rubbish (a stand-in relay of npm's ws).
+import test from 'node:test';
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+import { spawn } from 'node:child_process';
+import { createRequire } from 'node:module';
+import { NATIVE, WEB, parseTrace, tempDir, values } from './support.mjs';
+
+// Random presses of a device's four buttons, a few a second (xorshift32, so
+// every run of the test plays the same match).
+function randomMatchScript(seed, frames) {
+  let x = (seed * 2654435761) >>> 0 || 1;
+  const roll = (n) => { x ^= x << 13; x >>>= 0; x ^= x >>> 17; x ^= x << 5; x >>>= 0; return x % n; };
+  let s = '';
+  for (let f = 5; f < frames; f += 5 + roll(40)) {
+    const what = roll(4);
+    if (what === 0) s += `${f} click Grab\n`;
+    else if (what === 1) s += `${f} click Flash\n`;
+    else {
+      const w = what === 2 ? 'Left' : 'Right';
+      s += `${f} down ${w}\n${f + 3 + roll(30)} up ${w}\n`;
+    }
+  }
+  return s;
+}
+
+// Starts `cmd args`; lines of stdout go to onLine; resolves {status, stderr} at its end.
+function start(cmd, args, onLine = () => {}) {
+  const child = spawn(cmd, args, { env: { ...process.env, SDL_VIDEODRIVER: 'offscreen', SDL_AUDIODRIVER: 'dummy' } });
+  let out = '', err = '';
+  child.stdout.on('data', (d) => {
+    out += d;
+    for (let nl; (nl = out.indexOf('\n')) >= 0; out = out.slice(nl + 1)) onLine(out.slice(0, nl));
+  });
+  child.stderr.on('data', (d) => { err += d; });
+  const done = new Promise((r) => child.on('close', (status) => r({ status, stderr: err })));
+  return { child, done };
+}
+
+// A zorbo-relay of the native build; resolves {url, stop()}.
+export function startRelay(args = []) {
+  return new Promise((resolve, reject) => {
+    const r = start(path.join(NATIVE, 'zorbo-relay'), ['--listen', '127.0.0.1:0', ...args], (line) => {
+      const m = /^listening on (.*)$/.exec(line);
+      if (m) resolve({ url: `ws://${m[1]}/`, at: m[1], stop: () => { r.child.kill('SIGTERM'); return r.done; } });
+    });
+    r.done.then((x) => reject(new Error('the relay did not start: ' + x.stderr)));
+  });
+}
+
+const node = (args) => [path.join(WEB, 'cmake', 'zorbo_node.js'), ...args];
+
+// A device's flags: its own data folder, trace and script.
+function device(dir, name, frames, script) {
+  fs.mkdirSync(path.join(dir, name));
+  fs.writeFileSync(path.join(dir, name + '.txt'), script);
+  return { trace: path.join(dir, name + '.jsonl'),
+    args: ['--headless', '--frames', String(frames), '--data-dir', path.join(dir, name), '--trace',
+      path.join(dir, name + '.jsonl'), '--input', path.join(dir, name + '.txt')] };
+}
+
+// The events from the start event on, up to frame upTo, as text; `left` is
+// one device's own news. Logs differ by build (Node has no sound device).
+function shared(trace, upTo) {
+  const from = trace.findIndex((e) => e.ev === 'online' && e.kind === 'start');
+  return trace.slice(Math.max(from, 0)).filter((e) => e.f <= upTo && e.ev !== 'log' &&
+    !(e.ev === 'online' && e.kind === 'left')).map((e) => JSON.stringify(e));
+}
+
+test('a native device and the Node runner play one whole match through a relay', { timeout: 240000 }, async () => {
+  const relay = await startRelay(['--delay-ms', '30', '--jitter-ms', '10']);
+  const dir = tempDir('zorbo-online');
+  try {
+    const frames = 61 * 60 + 240;  // the 60 s match and its result card, with time for stalls
+    const host = device(dir, 'host', frames, randomMatchScript(31, frames));
+    const joiner = device(dir, 'joiner', frames, randomMatchScript(32, frames));
+    let joined = null;
+    const h = start(path.join(NATIVE, 'zorbo'), [...host.args, '--relay', relay.url, '--online-host', '--seed', '9'],
+      (line) => {
+        const m = /^room ([A-Z]{6})$/.exec(line);
+        if (m && !joined) joined = start(process.execPath, node([...joiner.args, '--relay', relay.url, '--online-join', m[1]]));
+      });
+    const hr = await h.done;
+    assert.ok(joined, 'the host printed no room: ' + hr.stderr);
+    const jr = await joined.done;
+    assert.equal(hr.status, 0, 'native host: ' + hr.stderr);
+    assert.equal(jr.status, 0, 'Node joiner: ' + jr.stderr);
+
+    const ht = parseTrace(fs.readFileSync(host.trace, 'utf8'));
+    const jt = parseTrace(fs.readFileSync(joiner.trace, 'utf8'));
+    const upTo = Math.min(ht[ht.length - 1].f, jt[jt.length - 1].f);
+    const hm = shared(ht, upTo), jm = shared(jt, upTo);
+    assert.match(hm[0], /"kind":"start","seed":"9"/);
+    const diff = hm.findIndex((e, i) => e !== jm[i]);
+    assert.equal(diff, -1, `the traces part at event ${diff}:\n  native ${hm[diff]}\n  node   ${jm[diff]}`);
+    assert.equal(hm.length, jm.length);
+    for (const t of [ht, jt]) assert.deepEqual(values(t, 'online', 'frame', 'kind', 'desync'), []);
+    const result = values(ht, 'text', 'value', 'node', 'ResultScore');
+    assert.equal(result.length, 1, 'the match reached its result card');
+    assert.match(result[0], / {2}: {2}/);
+    console.log(`native vs Node: ${hm.length} shared events up to frame ${upTo}, result ${result[0]}`);
+  } finally {
+    await relay.stop();
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+});
+
+// A stand-in relay: welcomes, pairs the joiner, then sends what the case says.
+async function fakeRelay(then) {
+  const require = createRequire(import.meta.url);
+  const { WebSocketServer } = require(process.env.ZORBO_WS || 'ws');
+  const wss = new WebSocketServer({ host: '127.0.0.1', port: 0 });
+  await new Promise((r) => wss.once('listening', r));
+  wss.on('connection', (ws) => {
+    ws.on('message', (data, binary) => {
+      const line = binary ? '' : data.toString();
+      if (line.startsWith('hello ')) ws.send('welcome 1');
+      if (line.startsWith('join ')) {
+        ws.send('paired joiner');
+        then(ws);
+      }
+    });
+  });
+  return { url: `ws://127.0.0.1:${wss.address().port}/`, close: () => new Promise((r) => wss.close(r)) };
+}
+
+test('the Node runner ends its match with words when the relay sends rubbish', { timeout: 120000 }, async () => {
+  const cases = [
+    { name: 'a line no relay sends', send: (ws) => ws.send('welcome to the party'),
+      says: /the relay sent something this game does not understand/ },
+    { name: 'a game message of no kind', send: (ws) => ws.send(Buffer.from([0xee, 1, 2, 3])),
+      says: /the other device sent a message this game does not understand/ },
+    { name: 'a ready panel cut short', send: (ws) => ws.send(Buffer.from([1])),
+      says: /the other device sent a message this game does not understand/ },
+    { name: 'the connection dropped', send: (ws) => ws.terminate(),
+      says: /no online match: the connection to the relay closed/ },
+  ];
+  const dir = tempDir('zorbo-online-bad');
+  try {
+    for (const c of cases) {
+      const relay = await fakeRelay(c.send);
+      const d = device(dir, c.name.replace(/\W/g, '_'), 600, '');
+      const r = await start(process.execPath, node([...d.args, '--relay', relay.url, '--online-join', 'ABCDEF'])).done;
+      await relay.close();
+      assert.equal(r.status, 1, `${c.name}: ${r.stderr}`);
+      assert.match(r.stderr, c.says, c.name);
+      assert.doesNotMatch(r.stderr, /Aborted|RuntimeError|exception/i, c.name);
+    }
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+});
