@@ -23,7 +23,7 @@
   // joining that room. The relay is ?relay=URL, else the page's own host at
   // /relay, where make web-run's server (and a deployment's proxy) passes it on.
   const join = /^#join=(.*)$/.exec(location.hash);
-  if (join) args.push('--join', decodeURIComponent(join[1]).trim());
+  if (join) args.push('--online-join', decodeURIComponent(join[1]).trim());
   if (!args.includes('--relay')) {
     args.push('--relay', params.get('relay') || (location.protocol === 'https:' ? 'wss://' : 'ws://') + location.host + '/relay');
   }

@@ -8,7 +8,8 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { spawn } from 'node:child_process';
 import { createRequire } from 'node:module';
-import { NATIVE, WEB, parseTrace, tempDir, values } from './support.mjs';
+import { NATIVE, SITE, WEB, parseTrace, tempDir, values } from './support.mjs';
+import { startServer } from '../serve.mjs';
 
 // Random presses of a device's four buttons, a few a second (xorshift32, so
 // every run of the test plays the same match).
@@ -106,6 +107,43 @@ test('a native device and the Node runner play one whole match through a relay',
   } finally {
     await relay.stop();
     fs.rmSync(dir, { recursive: true, force: true });
+  }
+});
+
+// A WebSocket of npm's ws; resolves with the first `count` text messages after sending `lines`.
+async function talk(url, lines, count) {
+  const require = createRequire(import.meta.url);
+  const Ws = require(process.env.ZORBO_WS || 'ws');
+  const ws = new Ws(url);
+  const got = [];
+  await new Promise((resolve, reject) => {
+    ws.on('open', () => lines.forEach((l) => ws.send(l)));
+    ws.on('message', (d) => { got.push(d.toString()); if (got.length === count) resolve(); });
+    ws.on('error', reject);
+    ws.on('close', () => resolve());
+  });
+  ws.close();
+  return got;
+}
+
+test("the page's server passes /relay on to the relay beside it, and nothing else", async () => {
+  const relay = await startRelay();
+  const site = await startServer(SITE, { port: 0, relay: relay.at });
+  try {
+    const base = site.url.replace('http://', 'ws://');
+    assert.deepEqual(await talk(base + 'relay', ['hello zorbo 1', 'create'], 2).then((g) => g.map((l) => l.split(' ')[0])),
+      ['welcome', 'room']);
+    await assert.rejects(talk(base + 'elsewhere', ['hello zorbo 1'], 1), /404/);
+  } finally {
+    await site.close();
+    await relay.stop();
+  }
+  // With no relay beside it, /relay is no WebSocket either.
+  const alone = await startServer(SITE, { port: 0 });
+  try {
+    await assert.rejects(talk(alone.url.replace('http://', 'ws://') + 'relay', ['hello zorbo 1'], 1), /404/);
+  } finally {
+    await alone.close();
   }
 });
 
