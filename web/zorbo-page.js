@@ -22,10 +22,25 @@
   // Online: #join=CODE (the link a host shares) opens the game straight into
   // joining that room. The relay is ?relay=URL, else the page's own host at
   // /relay, where make web-run's server (and a deployment's proxy) passes it on.
-  const join = /^#join=(.*)$/.exec(location.hash);
-  if (join) args.push('--online-join', decodeURIComponent(join[1]).trim());
+  // A code or relay the game would refuse (anything but six letters of the
+  // relay's alphabet, which has no I, L, O or Q; a relay not ws:// or wss://)
+  // is left out, with a word in the console: the title opens, not no game.
+  let hash = location.hash;
+  try {
+    hash = decodeURIComponent(hash).replace(/\s/g, '');
+  } catch {
+    // a broken escape: taken as it is, and refused below
+  }
+  const join = /^#join=([A-HJKMNPR-Z]{6})$/i.exec(hash);
+  if (join) args.push('--online-join', join[1].toUpperCase());
+  else if (/^#join=/.test(hash)) console.warn('zorbo: ' + hash + ' holds no room code; the title opens');
+  let relay = params.get('relay');
+  if (relay !== null && !/^wss?:\/\/[^/\s]/i.test(relay)) {
+    console.warn('zorbo: ?relay=' + relay + ' is no ws:// or wss:// address; the default relay is used');
+    relay = null;
+  }
   if (!args.includes('--relay')) {
-    args.push('--relay', params.get('relay') || (location.protocol === 'https:' ? 'wss://' : 'ws://') + location.host + '/relay');
+    args.push('--relay', relay || (location.protocol === 'https:' ? 'wss://' : 'ws://') + location.host + '/relay');
   }
   // A second link opened in a tab already playing: start again with it.
   window.addEventListener('hashchange', () => {
