@@ -433,7 +433,14 @@ int Engine::RandomRange(int a, int b) {
 
 void Engine::RunStarts() {
   // Components added by a Start run in this same pass; those on inactive nodes
-  // or switched off wait until they first run active.
+  // or switched off wait until they first run active (a hidden panel's, as
+  // long as it is hidden). While neither the tree nor any component's live
+  // state moved since the last pass began, no one waiting can have become
+  // live, and the pass is skipped; a Start that changes anything (each start
+  // does) makes the next frame pass again.
+  if (startsTree_ == treeEpoch_ && startsLive_ == liveEpoch_) return;
+  startsTree_ = treeEpoch_;
+  startsLive_ = liveEpoch_;
   std::vector<Component*> keep;
   for (size_t i = 0; i < pendingStart_.size(); ++i) {
     Component* c = pendingStart_[i];

@@ -231,6 +231,7 @@ class Engine {
   uint64_t liveEpoch_ = 0;
   uint64_t listsTree_ = ~uint64_t(0), listsLive_ = ~uint64_t(0);  // what the lists were built at
   std::vector<LiveCall> updates_, fixedUpdates_;
+  uint64_t startsTree_ = ~uint64_t(0), startsLive_ = ~uint64_t(0);  // what the last starts pass saw
   std::string activeScene_;
   uint64_t sceneLoads_ = 0;
   std::string pendingScene_;

@@ -248,6 +248,30 @@ TEST(EngineFrame, StartWaitsForAnActiveNodeAndAnEnabledComponent) {
   EXPECT_EQ(q->starts, 1);
 }
 
+// The frame passes over the waiting Starts only when something could have
+// made one live; every way of becoming live still starts it.
+TEST(EngineFrame, AWaitingStartRunsOnceItsNodeGoesLiveHoweverThatComes) {
+  eng::Engine e;
+  eng::Node* hidden = e.CreateNode("hidden");
+  hidden->SetActive(false);
+  Probe* below = e.CreateNode("below", hidden)->Add<Probe>();  // waits for its parent
+  eng::Node* off = e.CreateNode("off");
+  off->SetActive(false);
+  Probe* waiting = off->Add<Probe>();
+  Probe* opener = e.CreateNode("opener")->Add<Probe>();
+  opener->onStart = [&] { off->SetActive(true); };  // after waiting's turn in that pass
+  e.RunFrame();
+  EXPECT_EQ(opener->starts, 1);
+  EXPECT_EQ(waiting->starts, 0);
+  RunFrames(e, 3);
+  EXPECT_EQ(waiting->starts, 1);
+  EXPECT_EQ(waiting->updates, 3);
+  EXPECT_EQ(below->starts, 0);
+  below->node()->SetParent(nullptr);  // out from under the hidden one
+  e.RunFrame();
+  EXPECT_EQ(below->starts, 1);
+}
+
 TEST(EngineFrame, ComponentsAddedDuringUpdateStartNextFrame) {
   eng::Engine e;
   eng::Node* n = e.CreateNode("n");
