@@ -82,12 +82,18 @@ void PlayerController::ButtonInput() {
 // direction the on-screen buttons gave this frame, so the two sources never
 // cancel each other.
 void PlayerController::KeyboardInput() {
-  const std::string n = std::to_string(PlayerNumber);
+  if (inputNamesOf_ != PlayerNumber) {
+    inputNamesOf_ = PlayerNumber;
+    const std::string n = std::to_string(PlayerNumber);
+    horizontalName_ = "Horizontal" + n;
+    fireName_ = "Fire" + n;
+    flashName_ = "Flash" + n;
+  }
   eng::Input& in = engine().input();
-  const int axis = int(std::trunc(in.GetAxisRaw("Horizontal" + n)));
+  const int axis = int(std::trunc(in.GetAxisRaw(horizontalName_)));
   if (axis != 0) moveDir = axis > 0 ? 1 : -1;
-  if (in.GetButtonDown("Fire" + n)) OnGrab();
-  if (in.GetButtonDown("Flash" + n)) OnFlash();
+  if (in.GetButtonDown(fireName_)) OnGrab();
+  if (in.GetButtonDown(flashName_)) OnFlash();
 }
 
 void PlayerController::TurnAlongArc(float delta) {

@@ -54,6 +54,10 @@ class PlayerController : public ZorboFighter {
   // Keys and sticks, called every frame by the KeyboardInput component while
   // play is set and the state is Idle (after ButtonInput).
   void KeyboardInput();
+  // The input names of this player's number, made once per number: asked for
+  // every frame.
+  int64_t inputNamesOf_ = INT64_MIN;  // no number yet
+  std::string horizontalName_, fireName_, flashName_;
 
   // Cooldown progress; kept in the timer image, or here when the scene has none.
   float CoolFill(bool grab) const;
