@@ -19,9 +19,10 @@ grep -q '"ev":"scene","name":"Main"' "$work/check.jsonl"  # the script played th
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
 farm-bench -n "$runs" --timeout 600 --vs "$zorbo ${flags[*]} --frames 1" -- "$zorbo" "${flags[@]}" --input "$work/play.txt" |
   tee "$work/out.txt"
+# farm-bench prints min, median and max: the fifth field is the median.
 awk -v frames="$frames" '
-  $1 == "A" && $2 == "cpu"  { ac = $4 }  $1 == "B" && $2 == "cpu"  { bc = $4 }
-  $1 == "A" && $2 == "wall" { aw = $4 }  $1 == "B" && $2 == "wall" { bw = $4 }
+  $1 == "A" && $2 == "cpu"  { ac = $5 }  $1 == "B" && $2 == "cpu"  { bc = $5 }
+  $1 == "A" && $2 == "wall" { aw = $5 }  $1 == "B" && $2 == "wall" { bw = $5 }
   END {
     game = frames / 60
     printf "game time %.1f s (%d game frames)\n", game, frames

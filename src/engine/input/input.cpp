@@ -124,6 +124,9 @@ bool Input::PadButtonDown(int pad, const std::string& b) const {
 }
 
 float Input::GetAxisRaw(const std::string& name) const {
+  // Asked every frame for every player: with no key, button or stick in
+  // play there is nothing to look up.
+  if (held_.empty() && padHeld_.empty() && padAxes_.empty()) return 0;
   auto it = axes_.find(name);
   if (it == axes_.end()) return 0;
   float best = 0;
@@ -151,6 +154,7 @@ float Input::GetAxisRaw(const std::string& name) const {
 }
 
 bool Input::GetButtonDown(const std::string& name) const {
+  if (down_.empty() && padDown_.empty()) return false;  // nothing went down this frame
   auto it = buttons_.find(name);
   if (it == buttons_.end()) return false;
   for (const std::string& k : it->second.keys)
