@@ -88,6 +88,7 @@ struct Worker {
   std::atomic<int>* failedRooms = nullptr;
   const Flags* flags = nullptr;
   std::atomic<bool> sending{false}, stopped{false};
+  std::atomic<std::uint64_t> put{0}, got{0};  // messages sent and received, for the wait at the end
   Clock::time_point sendUntil;
   std::unique_ptr<asio::steady_timer> ticker;
   std::string payload;
@@ -142,6 +143,7 @@ struct Worker {
       if (seq != d.nextSeqExpected) ++d.outOfOrder;
       d.nextSeqExpected = seq + 1;
       ++d.received;
+      got.fetch_add(1, std::memory_order_relaxed);
       return;
     }
     std::optional<online::Control> c = online::ParseControl(data);
@@ -193,6 +195,7 @@ struct Worker {
           std::memcpy(payload.data() + 8, &ns, 8);
           d->link->Send(payload, true);
           ++d->sent;
+          put.fetch_add(1, std::memory_order_relaxed);
           d->nextSend += period;
         }
       }
@@ -360,8 +363,26 @@ int main(int argc, char** argv) {
   for (auto& w : workers) asio::post(w->ioc, [w = w.get(), start, until] { w->StartSending(start, until); });
   std::this_thread::sleep_until(until);
   ProcSample after = flags.relayPid ? SampleProcess(flags.relayPid) : ProcSample{};
-  // Let the last messages arrive before counting.
-  std::this_thread::sleep_for(std::chrono::seconds(2));
+  // Let the last messages arrive before counting: a message still on its way
+  // is late, not lost, while the count still grows (up to 30 s).
+  {
+    auto total = [&](std::atomic<std::uint64_t> Worker::*counter) {
+      std::uint64_t n = 0;
+      for (auto& w : workers) n += ((*w).*counter).load(std::memory_order_relaxed);
+      return n;
+    };
+    Clock::time_point lastGrowth = Clock::now(), giveUp = lastGrowth + std::chrono::seconds(30);
+    std::uint64_t seen = total(&Worker::got);
+    while (Clock::now() < giveUp && Clock::now() - lastGrowth < std::chrono::seconds(2) &&
+           total(&Worker::got) < total(&Worker::put)) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      if (std::uint64_t now = total(&Worker::got); now > seen) {
+        seen = now;
+        lastGrowth = Clock::now();
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
 
   std::uint64_t sent = 0, received = 0, outOfOrder = 0, unwritten = 0;
   int closedEarly = 0;
