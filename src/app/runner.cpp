@@ -465,8 +465,13 @@ int RunZorbo(int argc, char** argv) {
       realDelta = double(now - last) / double(freq);
       last = now;
     }
+    // A shared match's gate holds frames until both devices' inputs are in;
+    // the frames it holds are dropped, never run later in a burst.
     for (int due = engine->BeginDisplayFrame(realDelta); due > 0 && !engine->SceneWaiting(); --due)
+    {
+      if (!engine->FrameGateOpen()) break;
       if (!gameFrame()) return false;
+    }
     if (opts.headless) return true;
     engine->Draw();
     if (!page && !window->PacedByDisplay() && !framesRanOut()) {

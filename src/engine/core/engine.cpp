@@ -500,10 +500,29 @@ void Engine::ForEachLiveComponent(const std::vector<LiveCall>& list, F&& f) {
   }
 }
 
+void Engine::ResetClock() {
+  if (inFrame_) {
+    clockResetDue_ = true;
+    return;
+  }
+  clockResetDue_ = false;
+  // What routines still wait for keeps its distance to the new start.
+  for (auto& t : tasks_) {
+    t->waitFrame -= time_.frame;
+    t->waitStep -= time_.steps;
+    t->wakeTime -= time_.time;
+  }
+  const double scale = time_.timeScale;
+  time_ = Time{};
+  time_.timeScale = scale;
+  Trace::SetClock(0, 0, 0);
+}
+
 int Engine::BeginDisplayFrame(double realDelta) {
   const int64_t rate = opts_.gameRate, fps = opts_.fps;
   int due = 0;
   if (opts_.headless) {
+    displayTime_ += 1.0 / double(fps);
     // Whole numbers, so that no rate drifts: the game frames due by the end of
     // display frame k are ceil(k * rate / fps).
     int64_t k = ++displayFrames_;
@@ -514,6 +533,7 @@ int Engine::BeginDisplayFrame(double realDelta) {
   } else {
     const double kLongestFrame = 1.0 / 3.0;
     const double step = 1.0 / double(rate);
+    displayTime_ += std::max(realDelta, 0.0);
     lead_ -= std::clamp(realDelta, 0.0, kLongestFrame);
     while (lead_ < -kLeadTolerance) {
       lead_ += step;
@@ -536,9 +556,12 @@ void Engine::DrawGameState() {
 
 int Engine::RunFrame(double realDelta) {
   int due = BeginDisplayFrame(realDelta);
-  for (int i = 0; i < due; ++i) StepFrame();
+  int ran = 0;
+  // A closed gate drops the frames it holds: they were credited to the
+  // display's clock, so nothing is owed later.
+  for (; ran < due && FrameGateOpen(); ++ran) StepFrame();
   Draw();
-  return due;
+  return ran;
 }
 
 void Engine::StepFrame() {
@@ -554,6 +577,7 @@ void Engine::StepFrame() {
   ui_->Layout();
   input_->BeginFrame();
   if (hooks_.pollEvents) hooks_.pollEvents(*this);
+  if (gate_) gate_->BeforeFrame(*this);
   ui_->DeliverBack();
 
   // 2. starts
@@ -592,6 +616,8 @@ void Engine::StepFrame() {
 
   inFrame_ = false;
   ++time_.frame;
+  if (gate_) gate_->AfterFrame(*this);
+  if (clockResetDue_) ResetClock();
 }
 
 void Engine::DeliverDestroy(Node* n) {

@@ -20,6 +20,21 @@ class Physics;
 class Input;
 class UiSystem;
 
+// Holds the game frames of a match shared with another device until both
+// devices' inputs for the next one are known (the lockstep). The engine asks
+// Open before every game frame; closed, the display frame runs no more game
+// frames and the time they held is dropped: the game waits, and never
+// catches up in a burst. The display keeps drawing.
+class FrameGate {
+ public:
+  virtual ~FrameGate() = default;
+  virtual bool Open(Engine& e) = 0;
+  // Inside the opened game frame, after the platform's events (inputs for the
+  // fighters go in here), and after its last step.
+  virtual void BeforeFrame(Engine& e) { (void)e; }
+  virtual void AfterFrame(Engine& e) { (void)e; }
+};
+
 // A template builds a node tree and returns its root.
 using Template = std::function<Node*(Engine&)>;
 using SceneBuilder = std::function<void(Engine&)>;
@@ -128,6 +143,13 @@ class Engine {
   double TimeScale() const { return time_.timeScale; }
   int64_t Frame() const { return time_.frame; }
   int64_t Steps() const { return time_.steps; }
+  // The game clock starts again (frame 0, no steps, no time) for a match that
+  // starts now on two devices at once; routines keep what they still wait
+  // for. In a frame, it happens at the frame's end.
+  void ResetClock();
+  // Display time passed since the engine started, seconds (drawn frames'
+  // lengths: 1/fps each headless, the real ones in a window).
+  double DisplayTime() const { return displayTime_; }
 
   // ---- random
   float RandomRange(float a, float b);  // uniform in [a, b]
@@ -147,12 +169,19 @@ class Engine {
     std::function<void(Engine&)> draw;        // step 7
   };
   void SetHooks(Hooks h) { hooks_ = std::move(h); }
+  // At most one gate; nullptr lets every game frame run.
+  void SetFrameGate(FrameGate* g) { gate_ = g; }
+  FrameGate* Gate() const { return gate_; }
+  // Asks the gate whether the next game frame may run (true without one).
+  // The callers of StepFrame ask it before each.
+  bool FrameGateOpen() { return !gate_ || gate_->Open(*this); }
   // One game frame, steps 1 to 6: exactly 1/gameRate s of game time with the
   // inputs the poll hook brings. Everything the game does happens in here.
   void StepFrame();
   // One display frame: its time passes (realDelta, at most 1/3 s, in a
-  // window; exactly 1/fps headless), the game frames due by then run, and the
-  // draw hook runs once. Returns the game frames run.
+  // window; exactly 1/fps headless), the game frames due by then run while
+  // the frame gate is open, and the draw hook runs once. Returns the game
+  // frames run.
   int RunFrame(double realDelta = 0);
   // The first half of RunFrame: the display frame's time passes and the count
   // of game frames now due comes back (the caller runs them with StepFrame).
@@ -246,6 +275,9 @@ class Engine {
   double lead_ = 0;
   float drawBlend_ = 1;
   Hooks hooks_;
+  FrameGate* gate_ = nullptr;
+  bool clockResetDue_ = false;
+  double displayTime_ = 0;
   std::unique_ptr<Physics> physics_;
   std::unique_ptr<Input> input_;
   std::unique_ptr<UiSystem> ui_;

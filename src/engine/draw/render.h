@@ -68,8 +68,10 @@ class Camera : public Component {
   Vec2 center{};
   float viewHeight = 32;  // world units shown from the canvas's bottom to its top
   Color background = Color::FromBytes(20, 24, 36);
+  // The view turned half round: the far side of the world at the bottom.
+  bool halfTurn = false;
   // World point to canvas pixels (origin at the canvas centre, y up).
-  Vec2 WorldToCanvas(Vec2 w) const { return (w - center) * PixelsPerUnit(); }
+  Vec2 WorldToCanvas(Vec2 w) const { return (w - center) * (halfTurn ? -PixelsPerUnit() : PixelsPerUnit()); }
   float PixelsPerUnit() const { return kCanvasHeight / viewHeight; }
 };
 

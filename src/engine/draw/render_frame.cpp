@@ -54,6 +54,7 @@ SdlRenderer::World SdlRenderer::CollectWorld(Engine& e) {
   Camera* cam = e.FindComponent<Camera>();
   Vec2 center = cam ? cam->center : Vec2{};
   float ppu = cam ? cam->PixelsPerUnit() : kCanvasHeight / 32.0f;
+  if (cam && cam->halfTurn) ppu = -ppu;
   w.view = Affine{ppu, 0, 0, ppu, -center.x * ppu, -center.y * ppu};
   w.background = cam ? cam->background : Color::FromBytes(20, 24, 36);
 

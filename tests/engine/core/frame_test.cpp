@@ -402,4 +402,86 @@ TEST(EngineFrame, UpdatesReachOwnAndInheritedOverridesOnly) {
   EXPECT_EQ(f->fixeds, 3);
   EXPECT_EQ(d->updates, 3);
   EXPECT_EQ(d->fixeds, 3);
+
+namespace {
+
+// Opens while `open` says so; counts what the engine asked of it.
+struct TestGate : eng::FrameGate {
+  bool open = true;
+  int asked = 0, before = 0, after = 0;
+  bool Open(eng::Engine&) override { return ++asked, open; }
+  void BeforeFrame(eng::Engine&) override { ++before; }
+  void AfterFrame(eng::Engine&) override { ++after; }
+};
+
+}  // namespace
+
+TEST(EngineFrame, AClosedGateHoldsWindowFramesAndNothingIsCaughtUpAfter) {
+  eng::Engine e({false, 60, 1});
+  TestGate gate;
+  e.SetFrameGate(&gate);
+  int draws = 0;
+  e.SetHooks({{}, [&](eng::Engine&) { ++draws; }});
+  const double tick = 1.0 / 60;
+  e.RunFrame(0);
+  for (int i = 1; i < 60; ++i) e.RunFrame(tick);
+  ASSERT_EQ(e.Frame(), 60);
+  EXPECT_EQ(gate.before, 60);
+  EXPECT_EQ(gate.after, 60);
+
+  // A second of stall: the display draws on, no game frame runs.
+  gate.open = false;
+  for (int i = 0; i < 60; ++i) EXPECT_EQ(e.RunFrame(tick), 0);
+  EXPECT_EQ(e.Frame(), 60);
+  EXPECT_EQ(draws, 120);
+  EXPECT_EQ(gate.before, 60) << "a held frame never begins";
+
+  // Open again: one frame a display frame, as before the stall, no burst.
+  gate.open = true;
+  for (int i = 0; i < 30; ++i) EXPECT_EQ(e.RunFrame(tick), 1) << "display frame " << i << " after the stall";
+  EXPECT_EQ(e.Frame(), 90);
+  EXPECT_NEAR(e.DisplayTime(), 149 * tick, 1e-9);
+}
+
+TEST(EngineFrame, AClosedGateHoldsHeadlessFramesToo) {
+  eng::Engine e({true, 30, 1});  // two game frames a display frame
+  TestGate gate;
+  e.SetFrameGate(&gate);
+  EXPECT_EQ(e.RunFrame(), 2);
+  gate.open = false;
+  EXPECT_EQ(e.RunFrame(), 0);
+  EXPECT_EQ(gate.asked, 3) << "asked once more, then the display frame stops asking";
+  gate.open = true;
+  EXPECT_EQ(e.RunFrame(), 2);
+  EXPECT_EQ(e.Frame(), 4);
+}
+
+TEST(EngineFrame, ResetClockStartsAtFrameZeroAndRoutinesKeepTheirWait) {
+  std::vector<std::string> log;
+  eng::Engine e({true, 60, 1});
+  eng::Node* n = e.CreateNode("n");
+  Probe* p = n->Add<Probe>([&](Probe& pr) { pr.log = &log; });
+  bool woke = false;
+  auto waiter = [](bool* w) -> eng::Routine {
+    co_await eng::Seconds(1.0f);
+    *w = true;
+  };
+  RunFrames(e, 90);
+  p->StartRoutine(waiter(&woke));  // wakes 60 frames from now
+  RunFrames(e, 30);
+  e.ResetClock();
+  EXPECT_EQ(e.Frame(), 0);
+  EXPECT_EQ(e.Steps(), 0);
+  EXPECT_EQ(e.time().time, 0);
+  RunFrames(e, 29);
+  EXPECT_FALSE(woke);
+  RunFrames(e, 2);
+  EXPECT_TRUE(woke);
+
+  // Asked inside a frame, the reset comes at the frame's end.
+  p->onUpdate = [&] {
+    if (e.Frame() == 40) e.ResetClock();
+  };
+  RunFrames(e, 20);
+  EXPECT_EQ(e.Frame(), 10);
 }
