@@ -7,6 +7,15 @@
 
 namespace eng { class Engine; }
 
+// The deployment's relay and the browser build's page, set when the game is
+// built (docs/online.md, "How a device finds the relay").
+#ifndef ZORBO_RELAY_URL
+#define ZORBO_RELAY_URL "ws://127.0.0.1:8081/"
+#endif
+#ifndef ZORBO_PAGE_URL
+#define ZORBO_PAGE_URL "http://127.0.0.1:8080/"
+#endif
+
 struct RunOptions {
   bool headless = false;
   std::string scene = "Main";
@@ -26,7 +35,8 @@ struct RunOptions {
   int screenW = 1080, screenH = 1920;  // --screen: the canvas's size, canvas pixels
   bool screenGiven = false;     // held skill level of the computer fighter; -1: it starts at 0 and rises
   std::vector<std::pair<int64_t, std::string>> screenshots;  // frame, png path
-  std::string relay;          // --relay URL
+  std::string relay;          // --relay URL (empty: the build's default)
+  std::string pageUrl;        // --page-url (empty: the build's default)
   bool onlineHost = false;    // --online-host
   std::string onlineJoin;     // --online-join CODE
   bool Online() const { return onlineHost || !onlineJoin.empty(); }

@@ -11,10 +11,12 @@
 #include <iostream>
 #include <iterator>
 #include <memory>
+#include <thread>
 
 #include "app/demo_scene.h"
 #include "app/numbers.h"
 #include "app/online_run.h"
+#include "app/online_session.h"
 #include "app/recorder.h"
 #include "app/script.h"
 #include "engine/audio/audio.h"
@@ -47,7 +49,8 @@ std::string UsageText() {
       "             [--input FILE] [--trace FILE] [--record FILE] [--data-dir DIR]\n"
       "             [--lang Korean|English] [--ads house|none] [--installed-apps ID,ID]\n"
       "             [--screenshot FRAME:FILE.png]... [--computer-skill N] [--screen WxH]\n"
-      "             [--trace-hash] [--relay URL (--online-host | --online-join CODE)] [--help]\n"
+      "             [--trace-hash] [--relay URL (--online-host | --online-join CODE)]\n"
+      "             [--page-url URL] [--help]\n"
       "\n"
       "  --headless            run without a window; every drawn frame lasts exactly 1/fps\n"
       "  --scene NAME          first scene (default Main)\n"
@@ -76,8 +79,10 @@ std::string UsageText() {
       "  --relay URL           the relay of online matches (ws://HOST:PORT/)\n"
       "  --online-host         headless: make a room on the relay, print \"room CODE\"\n"
       "                        and play the match of two devices as player 1\n"
-      "  --online-join CODE    headless: join room CODE and play as player 2; --frames\n"
-      "                        and the script count from the shared match's first frame\n"
+      "  --online-join CODE    join room CODE and play as player 2 (headless: --frames\n"
+      "                        and the script count from the shared match's first frame;\n"
+      "                        in a window: the Online scene opens at joining it)\n"
+      "  --page-url URL        the browser build's page, for the room's link and QR code\n"
       "  --help                show this text\n"
       "\n"
       "A bad flag or a bad script line stops with a message and exit code 2, and so\n"
@@ -204,6 +209,11 @@ bool ParseRunOptions(const std::vector<std::string>& args, RunOptions* o, bool* 
       if (!need(&v)) return false;
       if (!online::ParseWsUrl(v)) return *error = "--relay needs a ws:// or wss:// URL, got \"" + v + "\"", false;
       o->relay = v;
+    } else if (flag == "--page-url") {
+      if (!need(&v)) return false;
+      if (v.rfind("http://", 0) != 0 && v.rfind("https://", 0) != 0)
+        return *error = "--page-url needs an http:// or https:// URL, got \"" + v + "\"", false;
+      o->pageUrl = v;
     } else if (flag == "--online-host") {
       if (!noValue()) return false;
       o->onlineHost = true;
@@ -221,9 +231,9 @@ bool ParseRunOptions(const std::vector<std::string>& args, RunOptions* o, bool* 
     return *error = "--trace-hash writes into the trace: give --trace FILE too", false;
   if (o->onlineHost && !o->onlineJoin.empty())
     return *error = "--online-host and --online-join exclude each other", false;
-  if (o->Online() && o->relay.empty()) return *error = "--online-host and --online-join need --relay URL", false;
-  if (o->Online() && !o->headless)
-    return *error = "--online-host and --online-join are for --headless runs", false;
+  if (o->Online() && o->headless && o->relay.empty())
+    return *error = "--online-host and --online-join need --relay URL", false;
+  if (o->onlineHost && !o->headless) return *error = "--online-host is for --headless runs", false;
   if (o->Online() && !o->recordFile.empty()) return *error = "an online run records nothing", false;
   if (!o->recordFile.empty() && o->headless)
     return *error = "--record records a window-mode play; a headless run already follows its --input", false;
@@ -353,8 +363,28 @@ int RunZorbo(int argc, char** argv) {
     screen.height = opts.screenH;
     engine->ui().SetScreen(screen);
   }
-  // An online run loads its match when both devices are in.
-  if (!opts.Online() && !engine->LoadSceneNow(opts.scene)) return Fail(2, "cannot load scene " + opts.scene);
+  // The online session lives for the whole run: the Online scene and the
+  // matches it leads to reach it as the game's OnlineService.
+  OnlineSession::Config oc;
+  oc.relay = opts.relay.empty() ? ZORBO_RELAY_URL : opts.relay;
+  oc.pageUrl = opts.pageUrl.empty() ? ZORBO_PAGE_URL : opts.pageUrl;
+  oc.seed = opts.seed;
+  oc.autoConfirm = opts.headless && opts.Online();
+  oc.printRoom = opts.headless;
+  if (!opts.headless && !opts.seedGiven) oc.seed = std::random_device{}() | uint64_t(std::random_device{}()) << 32;
+  OnlineSession session(*engine, oc);
+  OnlineService::Set(&session);
+  struct ServiceReset {
+    ~ServiceReset() { OnlineService::Set(nullptr); }
+  } serviceReset;
+  const bool onlineRun = opts.headless && opts.Online();
+  if (onlineRun && !CheckOnlineScript(script, &err)) return Fail(2, err);
+
+  // Online flags: the Online scene goes into the room at once.
+  const std::string firstScene = opts.Online() ? "Online" : opts.scene;
+  if (!engine->LoadSceneNow(firstScene)) return Fail(2, "cannot load scene " + firstScene);
+  if (opts.onlineHost) session.Host();
+  if (!opts.onlineJoin.empty()) session.Join(opts.onlineJoin);
 
   // The first frame's pictures decode on worker threads while SDL, the
   // window and its renderer come up.
@@ -386,21 +416,18 @@ int RunZorbo(int argc, char** argv) {
     if (gStopSignal && exitCode == 0) exitCode = StoppedBySignal();
     return gStopSignal != 0;
   };
-  if (opts.Online()) {
-    int code = RunOnlineMatch(opts, *engine, window.get(), script, stopped);
-    if (exitCode == 0) exitCode = code;
-    engine.reset();
-    window.reset();
-    eng::Trace::Close();
-    if (exitCode == 0 && !eng::Trace::WriteError().empty()) exitCode = Fail(1, eng::Trace::WriteError());
-    return exitCode;
-  }
   ScriptPlayer player(script);
+  player.SkipMissingPresses(onlineRun);
   std::string scriptError;
+  // An online run's script and --frames count display ticks from the shared
+  // match's first frame, the ticks on which the game waits included.
+  int64_t onlineTick = -1;
+  auto scriptClock = [&](eng::Engine& e) { return onlineRun ? onlineTick : e.Frame(); };
   engine->SetHooks({
       [&](eng::Engine& e) {
         if (window) window->PumpEvents(e);
-        if (scriptError.empty() && !player.Apply(e, e.Frame(), &scriptError)) {
+        if (onlineRun && onlineTick < 0) return;
+        if (scriptError.empty() && !player.Apply(e, scriptClock(e), &scriptError)) {
           // Reported after the frame; nothing more of the script runs.
         }
       },
@@ -409,7 +436,10 @@ int RunZorbo(int argc, char** argv) {
       },
   });
 
-  auto framesRanOut = [&] { return opts.frames >= 0 && engine->Frame() >= opts.frames; };
+  auto framesRanOut = [&] {
+    if (onlineRun) return opts.frames >= 0 && onlineTick >= opts.frames;
+    return opts.frames >= 0 && engine->Frame() >= opts.frames;
+  };
   // A page cannot close its tab: in a browser a quit leaves the game running.
   const bool page = !opts.headless && eng::BrowserPacesFrames();
   // One game frame and what follows it; false when the run is over.
@@ -430,7 +460,7 @@ int RunZorbo(int argc, char** argv) {
       return false;
     }
     for (auto& [sf, path] : opts.screenshots) {
-      if (sf != f || !window) continue;
+      if (sf != f || !window || (onlineRun && !session.MatchBegun())) continue;
       // The state game frame f left, not a display frame between two.
       engine->DrawGameState();
       if (!window->SaveScreenshot(path, &err)) {
@@ -446,7 +476,22 @@ int RunZorbo(int argc, char** argv) {
   const double frameBudget = 1.0 / 60.0;
   Uint64 freq = SDL_GetPerformanceFrequency();
   Uint64 last = SDL_GetPerformanceCounter();
+  using SteadyClock = std::chrono::steady_clock;
+  SteadyClock::time_point nextTick = SteadyClock::now();
   auto step = [&]() -> bool {
+    session.Poll();
+    if (onlineRun) {
+      if (session.MatchBegun()) ++onlineTick;
+      if (!session.MatchBegun() && session.stage() == OnlineService::Stage::Over) {
+        exitCode = session.ExitCode() ? session.ExitCode() : 1;
+        return false;
+      }
+      if (!session.MatchBegun() && session.SinceAsked() > 60) {
+        eng::Trace::Event("online", {{"kind", "left"}});
+        exitCode = Fail(1, "no online match started within 60 seconds");
+        return false;
+      }
+    }
     if (framesRanOut() || stopped()) return false;
     // A scene waits for its files (the browser's background download): no
     // game frame runs, so the game's clock and an input script wait too; the
@@ -469,10 +514,24 @@ int RunZorbo(int argc, char** argv) {
     // the frames it holds are dropped, never run later in a burst.
     for (int due = engine->BeginDisplayFrame(realDelta); due > 0 && !engine->SceneWaiting(); --due)
     {
-      if (!engine->FrameGateOpen()) break;
+      if (!engine->FrameGateOpen()) {
+        // The window's own events still count (closing it, above all).
+        if (window && !opts.headless) window->SkipInput(*engine);
+        break;
+      }
       if (!gameFrame()) return false;
     }
-    if (opts.headless) return true;
+    if (opts.headless) {
+      // A headless device in a room keeps to real time, as its partner does.
+      if (onlineRun || session.stage() != OnlineService::Stage::Idle) {
+        nextTick += std::chrono::microseconds(16667);
+        if (nextTick < SteadyClock::now() - std::chrono::milliseconds(250)) nextTick = SteadyClock::now();
+        std::this_thread::sleep_until(nextTick);
+      } else {
+        nextTick = SteadyClock::now();
+      }
+      return true;
+    }
     engine->Draw();
     if (!page && !window->PacedByDisplay() && !framesRanOut()) {
       // Without vsync the loop would spin: keep to about 60 frames a second
@@ -483,6 +542,8 @@ int RunZorbo(int argc, char** argv) {
     return true;
   };
   eng::RunMainLoop(step, !opts.headless);
+  if (onlineRun && exitCode == 0) exitCode = session.ExitCode();
+  session.Detach();
   if (!recorder.Finish(engine->Frame() - 1, &err) && exitCode == 0) exitCode = Fail(1, err);
   if (exitCode == 0) {
     for (auto& [sf, path] : opts.screenshots)

@@ -323,6 +323,7 @@ bool ScriptPlayer::Apply(eng::Engine& e, int64_t frame, std::string* error) {
         int id = nextPointer_++;
         std::string cover;
         if (!e.ui().PointerDownOn(id, c.arg, &cover)) {
+          if (skipMissing_) break;
           // A finger could not press it either: say what is in the way.
           *error = Where(c) +
                    (cover.empty() ? "no active button \"" + ScriptEcho(c.arg) + "\""
@@ -339,6 +340,7 @@ bool ScriptPlayer::Apply(eng::Engine& e, int64_t frame, std::string* error) {
       case ScriptCommand::Kind::Up: {
         auto it = held_.find(c.arg);
         if (it == held_.end() || it->second.empty()) {
+          if (skipMissing_) break;
           *error = Where(c) + "\"up " + ScriptEcho(c.arg) + "\" without a \"down\" on it before";
           return false;
         }

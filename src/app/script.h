@@ -73,6 +73,9 @@ class ScriptPlayer {
   // pointer that finds another button than it found when it was recorded).
   bool Apply(eng::Engine& e, int64_t frame, std::string* error);
   bool Finished() const { return next_ >= script_.commands.size(); }
+  // Online runs: a press of a button that is not there (the match has not
+  // reached it, or is over) lands on nothing, as a finger's would.
+  void SkipMissingPresses(bool on) { skipMissing_ = on; }
 
  private:
   std::string Where(const ScriptCommand& c) const;
@@ -80,4 +83,5 @@ class ScriptPlayer {
   size_t next_ = 0;
   std::map<std::string, std::vector<int>> held_;  // button -> its pointers, last "down" last
   int nextPointer_ = 1000;           // script pointers never clash with touch ids
+  bool skipMissing_ = false;
 };

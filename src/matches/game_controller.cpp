@@ -232,23 +232,9 @@ void GameController::ChangeSkin(int seat, const std::string& direction, eng::Ima
   PlaySfx(Sfx::Button);
   GameManager& gm = GameManager::Instance();
   SkinList current = seat == 0 ? gm.PlayerSkin() : seat == 1 ? gm.Player1Skin() : gm.Player2Skin();
-  const int n = int(GameConsts::Skins.size());
-  auto selectable = [&](int s) {
-    const std::string& name = GameConsts::Skins[size_t(s)].SkinName_EN;
-    return std::find(unlocked.begin(), unlocked.end(), name) != unlocked.end();
-  };
   int step = direction == "previous" ? -1 : direction == "next" ? 1 : 0;
-  if (step != 0 && n > 0) {
-    int s = int(current);
-    // One full cycle at most: with nothing selectable the seat keeps its skin.
-    for (int i = 1; i <= n; ++i) {
-      int cand = ((int(current) + step * i) % n + n) % n;
-      if (selectable(cand)) {
-        s = cand;
-        break;
-      }
-    }
-    current = SkinList(s);
+  if (step != 0) {
+    current = SkinList(StepUnlockedSkin(int(current), step, unlocked));
     gm.SetPlayerSkin(seat, current);
   }
   int idx = int(current);
@@ -261,4 +247,19 @@ void GameController::Show(eng::Widget* w, bool on) {
 
 bool GameController::Showing(const eng::Widget* w) {
   return w && w->node()->ActiveSelf();
+}
+
+int StepUnlockedSkin(int current, int step, const std::vector<std::string>& unlocked) {
+  const int n = int(GameConsts::Skins.size());
+  auto selectable = [&](int s) {
+    const std::string& name = GameConsts::Skins[size_t(s)].SkinName_EN;
+    return std::find(unlocked.begin(), unlocked.end(), name) != unlocked.end();
+  };
+  if (step == 0 || n <= 0) return current;
+  // One full cycle at most: with nothing selectable the seat keeps its skin.
+  for (int i = 1; i <= n; ++i) {
+    int cand = ((current + step * i) % n + n) % n;
+    if (selectable(cand)) return cand;
+  }
+  return current;
 }

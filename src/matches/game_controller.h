@@ -124,6 +124,10 @@ class GameController : public eng::Component {
   eng::Routine WaitMinionGenerate(int minionType);
 };
 
+// The skin chooser's step: the next unlocked skin from `current` in the
+// direction given (-1, 0 or 1); with nothing unlocked, `current`.
+int StepUnlockedSkin(int current, int step, const std::vector<std::string>& unlocked);
+
 // Display helpers shared by the arena screens.
 namespace match_fmt {
 // Format "0": nearest whole number, a half rounding up.

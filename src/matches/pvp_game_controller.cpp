@@ -5,6 +5,8 @@
 #include "engine/core/engine.h"
 #include "engine/input/input.h"
 #include "fighters/player_controller.h"
+#include "matches/online_service.h"
+#include "profile/strings.h"
 #include "profile/game_manager.h"
 #include "services/sound_ids.h"
 #include "services/sound_manager.h"
@@ -66,10 +68,49 @@ void PVPGameController::Update() {
     ClockDisplay({TimerText_10sec_1, TimerText_10sec_2}, {TimerText1, TimerText2},
                  kLastSecondsAlpha);
     // The clock may just have ended the match; the pause key is for running play.
-    if (!shared) PauseStep(PauseUI);
-  } else if (engine().input().GetKeyDown("Escape") && Showing(ResultUI)) {
-    BackToMain();
+    if (!shared)
+      PauseStep(PauseUI);
+    else if (engine().input().GetKeyDown("Escape"))
+      OnPause();
+  } else if (engine().input().GetKeyDown("Escape") && (Showing(ResultUI) || Showing(OnlineEndUI))) {
+    if (shared)
+      LeaveOnline();
+    else
+      BackToMain();
   }
+  if (shared && RematchText && Showing(ResultUI)) {
+    OnlineService* s = OnlineService::Get();
+    std::string line;
+    if (s && s->RematchAsked())
+      line = Strings::OnlineText(Strings::Online::WaitPartner);
+    else if (s && s->PartnerRematch())
+      line = Strings::OnlineText(Strings::Online::PartnerRematch);
+    if (RematchText->Value() != line) RematchText->SetText(line);
+  }
+}
+
+void PVPGameController::OnlineEnded() {
+  OnlineService* s = OnlineService::Get();
+  using F = OnlineService::Failure;
+  Strings::Online words = Strings::Online::Broken;
+  switch (s ? s->failure() : F::Broken) {
+    case F::PartnerLeft: words = Strings::Online::PartnerLeft; break;
+    case F::Desync: words = Strings::Online::Desync; break;
+    case F::Version: words = Strings::Online::Version; break;
+    case F::Unreachable: words = Strings::Online::Unreachable; break;
+    default: break;
+  }
+  if (OnlineEndText) OnlineEndText->SetText(Strings::OnlineText(words));
+  Show(PauseUI, false);
+  Show(ResultUI, false);
+  Show(OnlineEndUI, true);
+  engine().SetTimeScale(0);  // nothing of the match goes on alone
+}
+
+void PVPGameController::LeaveOnline() {
+  if (OnlineService* s = OnlineService::Get()) s->Cancel();
+  engine().SetTimeScale(1);
+  BackToMain();
 }
 
 void PVPGameController::ChangeP1Skin(std::string direction) {
@@ -137,7 +178,14 @@ eng::Routine PVPGameController::DelayResult() {
     Show(BlueWin, true);
   }
   if (ResultDecoBar) ResultDecoBar->color = bar;
-  if (ResultScreen) ResultScreen->node()->SetLocalRotation(cardRotation);
+  // On a device of its own each player reads the card upright.
+  if (ResultScreen) ResultScreen->node()->SetLocalRotation(shared ? 0 : cardRotation);
+  if (ownNumber > 0) {
+    int mine = ownNumber == 1 ? p1Score : p2Score, theirs = ownNumber == 1 ? p2Score : p1Score;
+    Show(OutcomeWin, mine > theirs);
+    Show(OutcomeLose, mine < theirs);
+    Show(OutcomeDraw, mine == theirs);
+  }
   if (ResultScore) ResultScore->SetText(std::to_string(p1Score) + "  :  " + std::to_string(p2Score));
 
   Show(ResultUI, true);
@@ -145,10 +193,27 @@ eng::Routine PVPGameController::DelayResult() {
   GameManager::Instance().ShowInterstitial();
 }
 
-void PVPGameController::OnResume() { ResumeFrom(PauseUI); }
-
-void PVPGameController::OnPause() {
-  if (!shared) PauseButton(PauseUI);  // the shared clock stops for nobody
+void PVPGameController::OnResume() {
+  if (shared)
+    Show(PauseUI, false);  // nothing was stopped
+  else
+    ResumeFrom(PauseUI);
 }
 
-void PVPGameController::OnRestart() { engine().LoadScene("PlayerVsPlayer"); }
+void PVPGameController::OnPause() {
+  // The shared clock stops for nobody: the panel only offers to leave.
+  if (shared) {
+    if (play) Show(PauseUI, !Showing(PauseUI));
+    return;
+  }
+  PauseButton(PauseUI);
+}
+
+void PVPGameController::OnRestart() {
+  if (!shared) {
+    engine().LoadScene("PlayerVsPlayer");
+    return;
+  }
+  // A rematch once both devices have asked; the session starts it.
+  if (OnlineService* s = OnlineService::Get()) s->Rematch();
+}

@@ -64,6 +64,23 @@ class PVPGameController : public GameController {
   int presetSkin2 = -1;
   bool shared = false;
   eng::Text* WaitingText = nullptr;  // online: shown while the partner's input is late
+  // Online, per device: which seat is this device's (1 the host, 2 the
+  // joiner), the words of the outcome for it, the rematch's state, and the
+  // panel that says why the match has ended early.
+  int ownNumber = 0;
+  eng::Widget* OutcomeWin = nullptr;
+  eng::Widget* OutcomeLose = nullptr;
+  eng::Widget* OutcomeDraw = nullptr;
+  eng::Text* RematchText = nullptr;
+  eng::Panel* OnlineEndUI = nullptr;
+  eng::Text* OnlineEndText = nullptr;
+
+  // Online: the session has ended the match (the partner left, a desync, a
+  // lost link): the end panel says why.
+  void OnlineEnded();
+  // Online: the result card's and pause panel's way home; the partner is told.
+  void LeaveOnline();
+  bool ResultShowing() const { return Showing(ResultUI); }
 
   // Read-outs for tests and tools.
   int32_t P1Score() const { return p1Score; }

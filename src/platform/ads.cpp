@@ -292,9 +292,21 @@ void AdService::Remove(int id) {
   S().skipped.erase(id);
 }
 
+void AdService::FinishLoads() { AdvanceLoads(1e9); }
+
 void AdService::Tick(eng::Engine& e) {
+  AdvanceLoads(e.UnscaledDeltaTime());
+  if (Card* c = LiveCard(); c && c->kind == Kind::Rewarded && !c->finished) {
+    c->countdown -= e.UnscaledDeltaTime();
+    if (c->countdown <= kEpsilon)
+      FinishCountdown(*c);
+    else
+      c->countdownText->SetText(std::to_string(int(std::ceil(c->countdown - kEpsilon))));
+  }
+}
+
+void AdService::AdvanceLoads(double dt) {
   Service& s = S();
-  const double dt = e.UnscaledDeltaTime();
   for (auto [slot, kind] : {std::pair{&s.interstitial, Kind::Interstitial},
                             std::pair{&s.rewarded, Kind::Rewarded}}) {
     if (AdvanceLoad(slot->loading, slot->remaining, dt)) {
@@ -316,14 +328,6 @@ void AdService::Tick(eng::Engine& e) {
       auto f = st->owner->onLoaded;
       f();
     }
-  }
-
-  if (Card* c = LiveCard(); c && c->kind == Kind::Rewarded && !c->finished) {
-    c->countdown -= dt;
-    if (c->countdown <= kEpsilon)
-      FinishCountdown(*c);
-    else
-      c->countdownText->SetText(std::to_string(int(std::ceil(c->countdown - kEpsilon))));
   }
 }
 

@@ -47,7 +47,13 @@ class AdService {
 
   // Advances loads and the shown card; called once per frame by the runner.
   static void Tick(eng::Engine& e);
+  // Every load under way ends now (a match shared with another device
+  // starts: its frames must not hear of this device's own timing).
+  static void FinishLoads();
   static void Reset();  // tests
+
+ private:
+  static void AdvanceLoads(double dt);
 };
 
 // One interstitial ad object of an ad unit (for the screen ad loader).

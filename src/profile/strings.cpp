@@ -53,3 +53,55 @@ const std::string Strings::DezudozApplicationBundleId = config::kPartnerAId;
 const std::string Strings::DezudozApplicationURL = config::kPartnerAUrl;
 const std::string Strings::ZorovuApplicationBundleId = config::kPartnerAId;
 const std::string Strings::ZorovuApplicationURL = config::kPartnerAUrl;
+
+namespace {
+struct OnlinePair {
+  const char* korean;
+  const char* english;
+};
+// In the order of Strings::Online.
+constexpr OnlinePair kOnline[] = {
+    {"온라인 대결", "ONLINE"},
+    {"온라인 대결", "ONLINE DUEL"},
+    {"방 만들기", "HOST"},
+    {"참가하기", "JOIN"},
+    {"처음으로", "HOME"},
+    {"취소", "CANCEL"},
+    {"돌아가기", "BACK"},
+    {"중계 서버에 연결하는 중…", "Connecting to the relay…"},
+    {"방에 들어가는 중…", "Joining the room…"},
+    {"방 코드", "Your room code"},
+    {"상대에게 코드나 링크, QR 코드를 알려 주세요", "Give the other player this code, the link or the QR code"},
+    {"방 코드를 입력하세요", "Enter the room code"},
+    {"로봇을 고르세요", "Pick your robot"},
+    {"상대를 기다리는 중…", "Waiting for the other player…"},
+    {"기다리는 중…", "WAITING…"},
+    {"재대결", "REMATCH"},
+    {"상대가 재대결을 원합니다", "The other player wants a rematch"},
+    {"승리!", "YOU WIN!"},
+    {"패배", "YOU LOSE"},
+    {"무승부", "DRAW"},
+    {"중계 서버에 연결할 수 없습니다. 연결을 확인하고 다시 시도하세요.",
+     "Cannot reach the relay. Check the connection and try again."},
+    {"이 코드의 방이 없습니다. 코드를 확인하세요.", "There is no room with this code. Check the code."},
+    {"이 방에는 이미 두 명이 있습니다.", "This room already has two players."},
+    {"시도가 너무 많습니다. 1분 뒤에 다시 시도하세요.", "Too many tries. Try again in a minute."},
+    {"게임 버전이 서로 다릅니다. 두 기기 모두 같은 버전이 필요합니다.",
+     "Another version of the game is on the other side. Both need the same version."},
+    {"상대가 경기를 떠났습니다.", "The other player has left the match."},
+    {"두 기기의 경기가 서로 달라져 경기를 끝냈습니다.",
+     "The two devices no longer play the same match, so it has ended."},
+    {"연결이 끊어졌습니다.", "The connection was lost."},
+    {"이 버전에서는 온라인 대결을 할 수 없습니다.", "Online play is not available in this version."},
+    {"경기를 떠날까요? 상대에게 알려집니다.", "Leave the match? The other player will be told."},
+    {"지우기", "DELETE"},
+};
+static_assert(std::size(kOnline) == size_t(Strings::Online::Count));
+}  // namespace
+
+const char* Strings::OnlineText(Online t, bool korean) {
+  const OnlinePair& p = kOnline[size_t(t)];
+  return korean ? p.korean : p.english;
+}
+
+std::string Strings::OnlineText(Online t) { return Pick(kOnline[size_t(t)].korean, kOnline[size_t(t)].english); }

@@ -25,6 +25,15 @@ class Strings {
   static std::string TrophyNeed(int n);
   static std::string NewTrophy();  // the result card's mark over a trophy reached there
 
+  // The online screens' texts and messages.
+  enum class Online {
+    ModeLabel, Title, Host, Join, Home, Cancel, Back, Connecting, Joining, YourCode, ShareHint, EnterCode,
+    PickSkin, WaitPartner, Waiting, Rematch, PartnerRematch, YouWin, YouLose, Draw, Unreachable, NoSuchRoom, Full,
+    Refused, Version, PartnerLeft, Desync, Broken, NoRelay, LeaveMatch, Erase, Count
+  };
+  static std::string OnlineText(Online t);  // in the profile's language
+  static const char* OnlineText(Online t, bool korean);
+
   static constexpr const char* PrefsKey_HighScore = "HighScore_v1";
   static constexpr const char* PrefsKey_Gold = "Gold_v1";
   static constexpr const char* PrefsKey_SkinUnlock = "SkinUnlock_v1";

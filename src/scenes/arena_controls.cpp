@@ -56,14 +56,15 @@ eng::Text* CoolLabel(eng::Engine& e, eng::Button* on, const std::string& name, c
 
 }  // namespace
 
-FighterButtons BuildFighterButtons(eng::Engine& e, eng::Node* parent, const std::string& prefix) {
+FighterButtons BuildFighterButtons(eng::Engine& e, eng::Node* parent, const std::string& prefix,
+                                   const std::string& buttonPrefix) {
   FighterButtons b;
   // Walking under the left thumb, hook and flash under the right, at the
   // screen's bottom corners.
-  b.left = Anchor(MakeButton(e, parent, prefix + "Left", kLeftPos, kMoveSize, "ui/btn_left.png", {}), kBottomLeft);
-  b.right = Anchor(MakeButton(e, parent, prefix + "Right", kRightPos, kMoveSize, "ui/btn_right.png", {}), kBottomLeft);
-  b.flash = Anchor(MakeButton(e, parent, prefix + "Flash", kFlashPos, kActionSize, "ui/btn_flash.png", {}), kBottomRight);
-  b.hook = Anchor(MakeButton(e, parent, prefix + "Grab", kHookPos, kActionSize, "ui/btn_hook.png", {}), kBottomRight);
+  b.left = Anchor(MakeButton(e, parent, buttonPrefix + "Left", kLeftPos, kMoveSize, "ui/btn_left.png", {}), kBottomLeft);
+  b.right = Anchor(MakeButton(e, parent, buttonPrefix + "Right", kRightPos, kMoveSize, "ui/btn_right.png", {}), kBottomLeft);
+  b.flash = Anchor(MakeButton(e, parent, buttonPrefix + "Flash", kFlashPos, kActionSize, "ui/btn_flash.png", {}), kBottomRight);
+  b.hook = Anchor(MakeButton(e, parent, buttonPrefix + "Grab", kHookPos, kActionSize, "ui/btn_hook.png", {}), kBottomRight);
   // Cooldown faces fill up over their buttons; the labels count down on top.
   b.ui.GrabCoolTimer = CoolFace(e, b.hook, prefix + "GrabCool", "ui/cool_hook.png");
   b.ui.FlashCoolTimer = CoolFace(e, b.flash, prefix + "FlashCool", "ui/cool_flash.png");

@@ -22,9 +22,13 @@ struct FighterButtons {
   FighterUi ui;  // cooldown faces and labels, for the fighter rig
 };
 
-// Buttons named prefix + "Left", "Right", "Flash", "Grab" (cooldown pieces
-// prefix + "GrabCool", "GrabCoolText"...).
-FighterButtons BuildFighterButtons(eng::Engine& e, eng::Node* parent, const std::string& prefix);
+// Buttons named buttonPrefix + "Left", "Right", "Flash", "Grab" (cooldown
+// pieces prefix + "GrabCool", "GrabCoolText"...).
+FighterButtons BuildFighterButtons(eng::Engine& e, eng::Node* parent, const std::string& prefix,
+                                   const std::string& buttonPrefix);
+inline FighterButtons BuildFighterButtons(eng::Engine& e, eng::Node* parent, const std::string& prefix) {
+  return BuildFighterButtons(e, parent, prefix, prefix);
+}
 // Touch: the hook and flash fire when a finger lands on their button (pointer
 // enter), so a tap acts at once; left and right walk while a finger rests on them.
 void WireFighterButtons(const FighterButtons& b, PlayerController* pc);

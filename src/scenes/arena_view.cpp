@@ -116,6 +116,8 @@ void LocalizedTexts::Update() {
   bool korean = lang == "Korean";
   for (const Caption& c : captions)
     if (c.text) c.text->SetText(korean ? c.korean : c.english);
+  for (const Label& l : labels)
+    if (l.button) l.button->label = korean ? l.korean : l.english;
 }
 
 }  // namespace arena

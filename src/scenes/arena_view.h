@@ -60,6 +60,12 @@ class LocalizedTexts : public eng::Component {
     std::string korean, english;
   };
   std::vector<Caption> captions;
+  // Words drawn on buttons.
+  struct Label {
+    eng::Button* button = nullptr;
+    std::string korean, english;
+  };
+  std::vector<Label> labels;
   void Start() override;
   void Update() override;
 

@@ -55,7 +55,8 @@ void ShowProgress(eng::Engine& e, const std::string& scene, double share) {
 std::vector<std::string> SceneAssets(const std::string& scene) {
   if (scene == "Shop") return {"ui/", "robots/", "sounds/sfx/"};
   if (scene == "Trophies") return {"ui/", "sounds/sfx/"};
-  if (scene == "PlayerVsPlayer" || scene == "PlayerVsComputer" || scene == "OnlineMatch") {
+  // The Online scene waits for what its match will need: the match then never waits.
+  if (scene == "PlayerVsPlayer" || scene == "PlayerVsComputer" || scene == "OnlineMatch" || scene == "Online") {
     bool korean = Strings::IsKorean(GameManager::Instance().GameLanguage());
     return {"ui/", "robots/", "fx/", "buffs/", "minions/", "arena/", "sounds/sfx/",
             korean ? "sounds/voice/kr/" : "sounds/voice/en/"};

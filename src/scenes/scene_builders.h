@@ -5,3 +5,4 @@ void RegisterPvpScene();
 void RegisterShopScene();
 void RegisterPvaScene();
 void RegisterTrophiesScene();
+void RegisterOnlineScene();

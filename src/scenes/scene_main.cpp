@@ -9,6 +9,7 @@
 #include "engine/ui/ui.h"
 #include "platform/device.h"
 #include "profile/game_manager.h"
+#include "profile/strings.h"
 #include "scenes/arena_view.h"
 #include "scenes/scene_builders.h"
 #include "screens/title_gui.h"
@@ -20,9 +21,9 @@ namespace {
 const eng::Vec2 kTitlePos{0, 560}, kTitleSize{960, 480};
 const eng::Vec2 kBestCaptionPos{0, 290}, kBestPos{0, 215};
 constexpr int kBestCaptionFont = 40, kBestFont = 88;
-const eng::Vec2 kModeSize{560, 170};
-// The middle of the floor (its emblem) sits behind the first button, not between two.
-const eng::Vec2 kPvpPos{0, 0}, kPvcPos{0, -195}, kShopPos{0, -390};
+const eng::Vec2 kModeSize{560, 160};
+// Four ways onward between the best score and the small buttons.
+const eng::Vec2 kPvpPos{0, 60}, kPvcPos{0, -120}, kOnlinePos{0, -300}, kShopPos{0, -480};
 constexpr int kModeLabelFont = 50;
 const eng::Vec2 kSmallSize{150, 150};
 constexpr float kSmallRowY = -680;
@@ -65,12 +66,14 @@ void BuildMain(eng::Engine& e) {
   };
   modeButton("PlayerVsPlayer", kPvpPos, "ui/btn_pvp.png", call([](TitleGui& g) { g.PlayerVsPlayer(); }));
   modeButton("PlayerVsComputer", kPvcPos, "ui/btn_pvc.png", call([](TitleGui& g) { g.PlayerVsComputer(); }));
+  modeButton("Online", kOnlinePos, "ui/btn_online.png", call([](TitleGui& g) { g.GoOnline(); }));
   modeButton("Shop", kShopPos, "ui/btn_shop.png", call([](TitleGui& g) { g.GoShopping(); }));
   auto modeLabel = [&](const char* name, eng::Vec2 pos) {
     return arena::MakeText(e, canvas, name, {pos.x + 60, pos.y}, {400, 80}, kModeLabelFont);
   };
   eng::Text* pvpLabel = modeLabel("PvpLabel", kPvpPos);
   eng::Text* pvcLabel = modeLabel("PvcLabel", kPvcPos);
+  eng::Text* onlineLabel = modeLabel("OnlineLabel", kOnlinePos);
   eng::Text* shopLabel = modeLabel("ShopLabel", kShopPos);
 
   // Music, effects, trophies, the two languages and, where it can be had,
@@ -125,6 +128,8 @@ void BuildMain(eng::Engine& e) {
     c.captions = {{bestCaption, "최고 점수", "BEST SCORE"},
                   {pvpLabel, "2인 대결", "2 PLAYERS"},
                   {pvcLabel, "컴퓨터 대결", "VS COMPUTER"},
+                  {onlineLabel, Strings::OnlineText(Strings::Online::ModeLabel, true),
+                   Strings::OnlineText(Strings::Online::ModeLabel, false)},
                   {shopLabel, "상점", "SHOP"}};
   });
 }

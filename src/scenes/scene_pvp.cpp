@@ -9,6 +9,7 @@
 #include "engine/core/engine.h"
 #include "engine/ui/ui.h"
 #include "fighters/player_controller.h"
+#include "matches/online_service.h"
 #include "matches/pvp_game_controller.h"
 #include "profile/game_consts.h"
 #include "profile/game_manager.h"
@@ -45,9 +46,21 @@ const eng::Vec2 kDecoBarPos{0, -300}, kDecoBarSize{640, 24};
 const eng::Vec2 kResultScorePos{0, -186};
 constexpr int kResultScoreFont = 110;
 const eng::Vec2 kRestartPos{-160, -730}, kHomePos{160, -730};
+// Online: this device's outcome over the card, the rematch's state under its
+// buttons, the words of an early end in the middle of the screen.
+const eng::Vec2 kOutcomePos{0, 700}, kOutcomeBox{900, 130};
+constexpr int kOutcomeFont = 96;
+const eng::Vec2 kRematchTextPos{0, -860}, kRematchTextBox{1000, 70};
+constexpr int kRematchTextFont = 40;
+const eng::Vec2 kEndTextPos{0, 200}, kEndTextBox{900, 400};
+constexpr int kEndTextFont = 56;
+const eng::Vec2 kEndHomePos{0, -250};
+const eng::Vec2 kLeaveCaptionPos{0, 300}, kLeaveCaptionBox{900, 160};
+constexpr int kLeaveCaptionFont = 52;
 
 const eng::Color kRed = eng::Color::FromBytes(255, 92, 92);
 const eng::Color kBlue = eng::Color::FromBytes(90, 170, 255);
+const eng::Color kGold = eng::Color::FromBytes(255, 214, 102);
 using arena::kDim;
 
 // One player's on-screen pieces.
@@ -104,13 +117,48 @@ eng::Panel* SidePanel(eng::Engine& e, eng::Node* parent, const std::string& name
   return p;
 }
 
-void BuildGameSide(eng::Engine& e, eng::Node* gameUi, Seat& s) {
-  s.gameSide = SidePanel(e, gameUi, s.prefix + "Controls", s.number);
+// Online, `own` is this device's seat: its buttons have the plain names
+// (Left, Right, Grab, Flash) and it faces the player; the other seat shows
+// only its score, upright at the top.
+enum class SeatView { Shared, Own, Partner };
+
+void BuildGameSide(eng::Engine& e, eng::Node* gameUi, Seat& s, SeatView view = SeatView::Shared) {
+  s.gameSide = SidePanel(e, gameUi, s.prefix + "Controls", view == SeatView::Shared ? s.number : view == SeatView::Own ? 2 : 1);
   eng::Node* side = s.gameSide->node();
-  s.buttons = arena::BuildFighterButtons(e, side, s.prefix);
+  s.buttons = arena::BuildFighterButtons(e, side, s.prefix, view == SeatView::Own ? "" : s.prefix);
   const std::string n = std::to_string(s.number);
   s.hud = arena::BuildMatchHud(e, side, {s.prefix + "ScoreText", "TimerText" + n, "TimerText_10sec_" + n, s.prefix},
                                s.colour, 0.35f, s.captions);
+  if (view != SeatView::Partner) return;
+  for (eng::Button* b : {s.buttons.left, s.buttons.right, s.buttons.hook, s.buttons.flash}) b->node()->SetActive(false);
+  s.hud.clock->node()->SetActive(false);
+  s.hud.lastSeconds->node()->SetActive(false);
+  for (eng::Text* t : {s.hud.score}) t->node()->SetLocalRotation(180);
+  for (auto& c : s.captions) {
+    if (c.text->node()->Name() == s.prefix + "ClockCaption") c.text->node()->SetActive(false);
+    if (c.text->node()->Name() == s.prefix + "ScoreCaption") c.text->node()->SetLocalRotation(180);
+  }
+}
+
+// The own seat's buttons steer nothing here: they go to the lockstep.
+void WireOnlineButtons(const arena::FighterButtons& b) {
+  using S = OnlineService;
+  auto hold = [](S::Button bit, bool down) {
+    return [bit, down] {
+      if (S* s = S::Get()) s->Hold(bit, down);
+    };
+  };
+  auto press = [](S::Button bit) {
+    return [bit] {
+      if (S* s = S::Get()) s->Press(bit);
+    };
+  };
+  b.left->onPointerEnter = hold(S::kLeft, true);
+  b.left->onPointerExit = hold(S::kLeft, false);
+  b.right->onPointerEnter = hold(S::kRight, true);
+  b.right->onPointerExit = hold(S::kRight, false);
+  b.hook->onPointerEnter = press(S::kGrab);
+  b.flash->onPointerEnter = press(S::kFlash);
 }
 
 void BuildReadySide(eng::Engine& e, eng::Node* readyUi, Seat& s, eng::Node* ctrl) {
@@ -152,6 +200,12 @@ void BuildPvpArena(eng::Engine& e, bool online) {
   else
     arena::BindFighterKeys(e.input(), false);
   arena::BuildArenaView(e);
+  // Online, each device shows its own robot at the bottom: the host (player
+  // 1, at the top of the arena) sees the arena turned half round.
+  const OnlineService* service = OnlineService::Get();
+  const int own = !online ? 0 : service && service->IsHost() ? 1 : 2;
+  if (own == 1)
+    if (auto* cam = e.FindComponent<eng::Camera>()) cam->halfTurn = true;
 
   eng::Node* ctrlNode = e.CreateNode("GameController");
   ctrlNode->SetTag("GameController");
@@ -165,8 +219,9 @@ void BuildPvpArena(eng::Engine& e, bool online) {
   p2.number = 2;
   p2.prefix = "P2";
   p2.colour = kBlue;
-  BuildGameSide(e, gameUi->node(), p1);
-  BuildGameSide(e, gameUi->node(), p2);
+  auto view = [own](int number) { return own == 0 ? SeatView::Shared : own == number ? SeatView::Own : SeatView::Partner; };
+  BuildGameSide(e, gameUi->node(), p1, view(1));
+  BuildGameSide(e, gameUi->node(), p2, view(2));
   arena::BuildPauseButton(e, gameUi->node(), Call(ctrlNode, [](PVPGameController& c) { c.OnPause(); }));
 
   eng::Panel* readyUi = arena::MakeScreenPanel(e, canvas->node(), "ReadyUI", kDim);
@@ -175,7 +230,17 @@ void BuildPvpArena(eng::Engine& e, bool online) {
 
   eng::Panel* pauseUi =
       arena::BuildPausePanel(e, canvas->node(), Call(ctrlNode, [](PVPGameController& c) { c.OnResume(); }),
-                             Call(ctrlNode, [](PVPGameController& c) { c.LeaveMatch(); }));
+                             online ? Call(ctrlNode, [](PVPGameController& c) { c.LeaveOnline(); })
+                                    : Call(ctrlNode, [](PVPGameController& c) { c.LeaveMatch(); }));
+  // Online nothing stops: the panel only offers to leave (Resume closes it).
+  std::vector<arena::LocalizedTexts::Caption> onlineCaptions;
+  auto onlineText = [&](eng::Text* t, Strings::Online words) {
+    onlineCaptions.push_back({t, Strings::OnlineText(words, true), Strings::OnlineText(words, false)});
+    return t;
+  };
+  if (online)
+    onlineText(arena::MakeText(e, pauseUi->node(), "LeaveCaption", kLeaveCaptionPos, kLeaveCaptionBox, kLeaveCaptionFont),
+               Strings::Online::LeaveMatch);
 
   eng::Panel* resultUi = arena::MakeScreenPanel(e, canvas->node(), "ResultUI", kDim);
   resultUi->blocksPointers = true;
@@ -199,8 +264,32 @@ void BuildPvpArena(eng::Engine& e, bool online) {
   blueWin->node()->Add<MoveOnShow>([&](MoveOnShow& m) {
     m.moves = {{resultScore->node(), kRedSlotScorePos}, {decoBar->node(), kBlueWinBarPos}};
   });
-  arena::MakeCardButton(e, cardNode, "Restart", kRestartPos, "ui/btn_restart.png", Call(ctrlNode, [](PVPGameController& c) { c.OnRestart(); }));
-  arena::MakeCardButton(e, cardNode, "Home", kHomePos, "ui/btn_home.png", Call(ctrlNode, [](PVPGameController& c) { c.BackToMain(); }));
+  arena::MakeCardButton(e, cardNode, online ? "Rematch" : "Restart", kRestartPos, "ui/btn_restart.png",
+                        Call(ctrlNode, [](PVPGameController& c) { c.OnRestart(); }));
+  arena::MakeCardButton(e, cardNode, "Home", kHomePos, "ui/btn_home.png",
+                        online ? Call(ctrlNode, [](PVPGameController& c) { c.LeaveOnline(); })
+                               : Call(ctrlNode, [](PVPGameController& c) { c.BackToMain(); }));
+  // Online, per device: the words of the outcome for this player, set now
+  // and the same on both devices (only which one shows differs).
+  const bool korean = Strings::IsKorean(GameManager::Instance().GameLanguage());
+  eng::Text *outcome[3] = {}, *rematchText = nullptr, *endText = nullptr;
+  eng::Panel* endUi = nullptr;
+  if (online) {
+    const std::pair<const char*, Strings::Online> words[] = {
+        {"OutcomeWin", Strings::Online::YouWin}, {"OutcomeLose", Strings::Online::YouLose}, {"OutcomeDraw", Strings::Online::Draw}};
+    for (int i = 0; i < 3; ++i) {
+      outcome[i] = arena::MakeText(e, resultUi->node(), words[i].first, kOutcomePos, kOutcomeBox, kOutcomeFont,
+                                   kGold, true, Strings::OnlineText(words[i].second, korean));
+      outcome[i]->node()->SetActive(false);
+    }
+    rematchText = arena::MakeText(e, resultUi->node(), "RematchText", kRematchTextPos, kRematchTextBox, kRematchTextFont);
+    endUi = arena::MakeScreenPanel(e, canvas->node(), "OnlineEndUI", kDim);
+    endUi->blocksPointers = true;
+    endText = arena::MakeText(e, endUi->node(), "OnlineEndText", kEndTextPos, kEndTextBox, kEndTextFont);
+    arena::MakeCardButton(e, endUi->node(), "Home", kEndHomePos, "ui/btn_home.png",
+                          Call(ctrlNode, [](PVPGameController& c) { c.LeaveOnline(); }));
+    endUi->node()->SetActive(false);
+  }
 
   // The fighters, with their cooldown faces and labels.
   FighterTuning tuning;
@@ -209,19 +298,22 @@ void BuildPvpArena(eng::Engine& e, bool online) {
   if (!online) {
     arena::WireFighterButtons(p1.buttons, pc1);
     arena::WireFighterButtons(p2.buttons, pc2);
+  } else {
+    WireOnlineButtons(own == 1 ? p1.buttons : p2.buttons);
   }
 
   // Online: the partner's input is late (shown by the lockstep after half a second).
   eng::Text* waiting = nullptr;
   if (online) {
     waiting = arena::MakeText(e, canvas->node(), "WaitingMark", {0, 0}, {900, 120}, kReadyFont);
-    p2.captions.push_back({waiting, "기다리는 중…", "WAITING…"});
+    onlineText(waiting, Strings::Online::Waiting);
     waiting->node()->SetActive(false);
   }
 
   eng::Node* texts = e.CreateNode("Captions");
   texts->Add<arena::LocalizedTexts>([&](arena::LocalizedTexts& t) {
     for (const Seat* s : {&p1, &p2}) t.captions.insert(t.captions.end(), s->captions.begin(), s->captions.end());
+    t.captions.insert(t.captions.end(), onlineCaptions.begin(), onlineCaptions.end());
   });
 
   ctrlNode->Add<PVPGameController>([&](PVPGameController& c) {
@@ -257,6 +349,13 @@ void BuildPvpArena(eng::Engine& e, bool online) {
     c.PVPGameTime = kPvpGameTime;
     c.shared = online;
     c.WaitingText = waiting;
+    c.ownNumber = own;
+    c.OutcomeWin = outcome[0];
+    c.OutcomeLose = outcome[1];
+    c.OutcomeDraw = outcome[2];
+    c.RematchText = rematchText;
+    c.OnlineEndUI = endUi;
+    c.OnlineEndText = endText;
   });
 }
 

@@ -8,4 +8,5 @@ void RegisterGameScenes() {
   RegisterShopScene();
   RegisterPvaScene();
   RegisterTrophiesScene();
+  RegisterOnlineScene();
 }

@@ -42,6 +42,7 @@ void TitleGui::Go(const std::string& scene) {
 void TitleGui::PlayerVsPlayer() { Go("PlayerVsPlayer"); }
 void TitleGui::PlayerVsComputer() { Go("PlayerVsComputer"); }
 void TitleGui::GoShopping() { Go("Shop"); }
+void TitleGui::GoOnline() { Go("Online"); }
 void TitleGui::GoTrophies() { Go("Trophies"); }
 
 void TitleGui::BgmOnOff() {

@@ -27,6 +27,7 @@ class TitleGui : public eng::Component {
   void PlayerVsPlayer();
   void PlayerVsComputer();
   void GoShopping();
+  void GoOnline();
   void GoTrophies();
   void BgmOnOff();
   void SfxOnOff();
