@@ -58,6 +58,7 @@ const eng::Vec2 kMessagePos{0, 150}, kMessageBox{920, 420};
 constexpr int kMessageFont = 54;
 const eng::Vec2 kBackPos{0, -300};
 
+constexpr float kThumb = 144;  // a touch area at least this tall (48 CSS px on a small phone)
 const eng::Color kKeyColour = eng::Color::FromBytes(32, 120, 160);
 const eng::Color kGoColour = eng::Color::FromBytes(43, 178, 76);
 const eng::Color kHostColour = eng::Color::FromBytes(224, 64, 58);
@@ -88,6 +89,7 @@ void BuildOnline(eng::Engine& e) {
   auto plate = [&](eng::Node* parent, const std::string& name, eng::Vec2 pos, eng::Vec2 size, eng::Color colour,
                    int font, std::function<void()> fn) {
     eng::Button* b = arena::MakeButton(e, parent, name, pos, size, "", std::move(fn));
+    b->touchArea = {size.x, std::max(size.y, kThumb)};
     b->color = colour;
     b->labelSize = font;
     return b;
@@ -146,6 +148,7 @@ void BuildOnline(eng::Engine& e) {
   roomLink->fitWidth = true;
   eng::Panel* qr = arena::MakePanel(e, wait->node(), "RoomQr", kQrPos, kQrSize, eng::Color{1, 1, 1, 1});
   eng::Text* hint = arena::MakeText(e, wait->node(), "ShareHint", kHintPos, kHintBox, kHintFont, arena::kCaption, false);
+  hint->condense = 0.8f;
   cancel(wait->node());
 
   // The ready panel: this device's own skin.
@@ -165,6 +168,7 @@ void BuildOnline(eng::Engine& e) {
   // What went wrong.
   eng::Panel* message = arena::MakeScreenPanel(e, canvas, "MessageUI");
   eng::Text* messageText = arena::MakeText(e, message->node(), "MessageText", kMessagePos, kMessageBox, kMessageFont);
+  messageText->condense = 0.8f;
   wordPlate(message->node(), "Back", kBackPos, kCancelSize, kGreyColour, kSmallLabel, Strings::Online::Back,
             call([](OnlineLobby& l) { l.Cancel(); }));
 

@@ -19,6 +19,8 @@
 #include "engine/ui/ui.h"
 #include "match_test_util.h"
 #include "platform/ads.h"
+#include "matches/online_service.h"
+#include "profile/game_manager.h"
 #include "scenes/scenes.h"
 #include "support/press.h"
 
@@ -182,6 +184,31 @@ void CheckHiddenPanels(Walk& w, const std::string& scene) {
   }
 }
 
+// The Online scene's screens follow the network side's stage: a stand-in
+// that is told which one to be in.
+struct StageService : OnlineService {
+  Stage now = Stage::Idle;
+  bool host = true, confirmed = false;
+  std::string code = "KXPWRT";
+  Failure fail = Failure::None;
+  void Host() override { now = Stage::Hosting; }
+  void Join(const std::string&) override { now = Stage::Connecting; }
+  void Cancel() override { now = Stage::Idle; }
+  void Confirm(int) override { confirmed = true; }
+  void Rematch() override {}
+  Stage stage() const override { return now; }
+  bool IsHost() const override { return host; }
+  const std::string& Code() const override { return code; }
+  std::string JoinLink() const override { return "https://zorbo.example.org/play/#join=" + code; }
+  Failure failure() const override { return fail; }
+  bool Confirmed() const override { return confirmed; }
+  bool RematchAsked() const override { return false; }
+  bool PartnerRematch() const override { return false; }
+  bool AutoConfirm() const override { return false; }
+  void Hold(Button, bool) override {}
+  void Press(Button) override {}
+};
+
 class ControlsReach : public ::testing::TestWithParam<ScreenCase> {};
 
 TEST_P(ControlsReach, EveryScene) {
@@ -236,6 +263,47 @@ TEST_P(ControlsReach, EveryScene) {
   }
   w.Frames(2);
   w.Check("PlayerVsPlayer result");
+
+  // Online: the menu, the keypad, the waiting host, the ready panel before
+  // and after Select, the words of a failure, in both languages.
+  StageService online;
+  OnlineService::Set(&online);
+  for (const char* lang : {"English", "Korean"}) {
+    GameManager::Instance().SetLanguage(lang);
+    online.now = OnlineService::Stage::Idle;
+    online.confirmed = false;
+    w.Load("Online");
+    w.Check(std::string("Online menu ") + lang);
+    ASSERT_TRUE(w.Press("Join"));
+    w.Frames(2);
+    for (const char* k : {"CodeK", "CodeX", "CodeP"}) ASSERT_TRUE(w.Press(k));
+    w.Frames(2);
+    w.Check(std::string("Online keypad ") + lang);
+    ASSERT_TRUE(w.Press("Cancel"));
+    w.Frames(2);
+    ASSERT_TRUE(w.Press("Host"));
+    w.Frames(2);
+    w.Check(std::string("Online room ") + lang);
+    online.now = OnlineService::Stage::Paired;
+    w.Frames(2);
+    w.Check(std::string("Online ready ") + lang);
+    ASSERT_TRUE(w.Press("Select"));
+    w.Frames(2);
+    w.Check(std::string("Online ready, selected ") + lang);
+    for (auto f : {OnlineService::Failure::Unreachable, OnlineService::Failure::NoSuchRoom, OnlineService::Failure::Full,
+                   OnlineService::Failure::Refused, OnlineService::Failure::Version, OnlineService::Failure::NoRelay}) {
+      online.now = OnlineService::Stage::Over;
+      online.fail = f;
+      w.Frames(2);
+      w.Check(std::string("Online message ") + lang);
+    }
+    // The match of this device: its own buttons, pause, the end panel.
+    w.Load("OnlineMatch");
+    w.Check(std::string("OnlineMatch ") + lang);
+    CheckHiddenPanels(w, "OnlineMatch");
+  }
+  OnlineService::Set(nullptr);
+  GameManager::Instance().SetLanguage("English");
 
   EXPECT_GT(w.controls(), 60);  // the walk found the controls at all
   EXPECT_GT(w.texts(), 100);
