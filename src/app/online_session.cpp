@@ -11,8 +11,7 @@
 #include "profile/game_manager.h"
 
 #ifndef __EMSCRIPTEN__
-#include <boost/asio/io_context.hpp>
-
+#include "engine/core/main_loop.h"
 #include "net/online_link.h"
 #endif
 
@@ -59,11 +58,7 @@ OnlineService::Failure Classify(const std::string& why) {
 
 }  // namespace
 
-struct OnlineSession::Net {
-#ifndef __EMSCRIPTEN__
-  boost::asio::io_context io;
-#endif
-};
+struct OnlineSession::Net {};
 
 OnlineSession::OnlineSession(eng::Engine& e, Config c)
     : engine_(e), config_(std::move(c)), net_(std::make_unique<Net>()) {}
@@ -81,7 +76,11 @@ void OnlineSession::Reset() {
   if (link_) {
     link_->Leave();
     // The leave reaches the relay before the link goes.
-    net_->io.run_for(std::chrono::milliseconds(50));
+    for (auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(50);
+         std::chrono::steady_clock::now() < end;) {
+      link_->Poll();
+      eng::WaitUntil(std::chrono::steady_clock::now() + std::chrono::milliseconds(5));
+    }
     link_.reset();
   }
 #endif
@@ -149,7 +148,7 @@ void OnlineSession::Host() {
   };
   ev.onGame = [this](std::string_view d) { OnGame(d); };
   ev.onEnd = [this](const std::string& why, bool left) { OnEnd(why, left); };
-  link_ = std::make_unique<online::OnlineLink>(net_->io.get_executor(), ev);
+  link_ = std::make_unique<online::OnlineLink>(ev);
   std::string err;
   if (!link_->Host(config_.relay, &err)) Fail(Failure::Unreachable, "no online match: " + err, 2);
 #endif
@@ -173,7 +172,7 @@ void OnlineSession::Join(const std::string& code) {
   };
   ev.onGame = [this](std::string_view d) { OnGame(d); };
   ev.onEnd = [this](const std::string& why, bool left) { OnEnd(why, left); };
-  link_ = std::make_unique<online::OnlineLink>(net_->io.get_executor(), ev);
+  link_ = std::make_unique<online::OnlineLink>(ev);
   std::string err;
   if (!link_->Join(config_.relay, code, &err)) Fail(Failure::NoSuchRoom, "no online match: " + err, 2);
 #endif
@@ -243,6 +242,11 @@ void OnlineSession::OnGame(std::string_view data) {
       Send(online::EncodeProbe(m->token, true));
       return;
     case online::MsgKind::ProbeEcho: {
+      // The match's own probes are the lockstep's.
+      if (ls_) {
+        if (locked_ && !ls_->Receive(*m, &err)) Malformed("the other device broke the lockstep: " + err);
+        return;
+      }
       if (!host_ || m->token != uint32_t(probesBack_) || probesBack_ >= kProbes)
         return Malformed("the other device echoed a probe it was not sent");
       double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - probeClock_).count();
@@ -311,7 +315,7 @@ void OnlineSession::StartMatch() {
 
 void OnlineSession::Poll() {
 #ifndef __EMSCRIPTEN__
-  if (link_) net_->io.poll();
+  if (link_) link_->Poll();
 #endif
   const double now = engine_.DisplayTime();
   if (stage_ == Stage::Paired) {
@@ -352,6 +356,7 @@ void OnlineSession::Poll() {
 
 bool OnlineSession::Open(eng::Engine&) {
   if (!locked_) return true;
+  for (std::string m; !(m = ls_->TakeMessage()).empty();) Send(std::move(m));
   if (ls_->WantsLocal()) {
     uint8_t bits = uint8_t((heldBits_ | pressedBits_) & online::kAllBits);
     pressedBits_ = 0;

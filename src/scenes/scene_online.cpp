@@ -43,7 +43,7 @@ constexpr int kSmallLabel = 50;
 const eng::Vec2 kRoomCodePos{0, 470}, kRoomCodeBox{1000, 190};
 constexpr int kRoomCodeFont = 170;
 const eng::Vec2 kLinkPos{0, 330}, kLinkBox{1000, 60};
-constexpr int kLinkFont = 34;
+constexpr int kLinkFont = 40;
 const eng::Vec2 kQrPos{0, -20}, kQrSize{560, 560};
 const eng::Vec2 kHintPos{0, -390}, kHintBox{960, 110};
 constexpr int kHintFont = 38;
@@ -145,7 +145,7 @@ void BuildOnline(eng::Engine& e) {
   eng::Text* waitCaption = arena::MakeText(e, wait->node(), "WaitCaption", kCaptionPos, kCaptionBox, kCaptionFont);
   eng::Text* roomCode = arena::MakeText(e, wait->node(), "RoomCode", kRoomCodePos, kRoomCodeBox, kRoomCodeFont, kGold);
   eng::Text* roomLink = arena::MakeText(e, wait->node(), "RoomLink", kLinkPos, kLinkBox, kLinkFont, arena::kCaption, false);
-  roomLink->fitWidth = true;
+  roomLink->condense = 0.7f;
   eng::Panel* qr = arena::MakePanel(e, wait->node(), "RoomQr", kQrPos, kQrSize, eng::Color{1, 1, 1, 1});
   eng::Text* hint = arena::MakeText(e, wait->node(), "ShareHint", kHintPos, kHintBox, kHintFont, arena::kCaption, false);
   hint->condense = 0.8f;

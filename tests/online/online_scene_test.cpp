@@ -59,7 +59,9 @@ TEST(OnlineScene, HostCancelKeypadAndACodeOfNoRoom) {
   ASSERT_TRUE(room && room->starts_with("room ")) << p.Stderr();
   EXPECT_EQ(p.Wait(30s), 0) << p.Stderr();
   const std::string trace = tmp.path() + "/one.jsonl";
-  EXPECT_EQ(Last(Texts(trace, "WaitCaption")).substr(0, 14), "Your room code");
+  std::vector<std::string> captions = Texts(trace, "WaitCaption");
+  EXPECT_TRUE(Has(captions, "Your room code"));
+  EXPECT_EQ(Last(captions), "Joining the room…");
   EXPECT_TRUE(Has(Texts(trace, "RoomCode"), room->substr(5)));
   EXPECT_TRUE(Has(Texts(trace, "RoomLink"), "http://127.0.0.1:8080/#join=" + room->substr(5)));
   std::vector<std::string> typed = Texts(trace, "CodeText");
