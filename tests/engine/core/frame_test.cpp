@@ -402,6 +402,7 @@ TEST(EngineFrame, UpdatesReachOwnAndInheritedOverridesOnly) {
   EXPECT_EQ(f->fixeds, 3);
   EXPECT_EQ(d->updates, 3);
   EXPECT_EQ(d->fixeds, 3);
+}
 
 namespace {
 
