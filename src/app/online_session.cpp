@@ -10,10 +10,8 @@
 #include "platform/ads.h"
 #include "profile/game_manager.h"
 
-#ifndef __EMSCRIPTEN__
 #include "engine/core/main_loop.h"
 #include "net/online_link.h"
-#endif
 
 namespace {
 
@@ -58,10 +56,9 @@ OnlineService::Failure Classify(const std::string& why) {
 
 }  // namespace
 
-struct OnlineSession::Net {};
 
 OnlineSession::OnlineSession(eng::Engine& e, Config c)
-    : engine_(e), config_(std::move(c)), net_(std::make_unique<Net>()) {}
+    : engine_(e), config_(std::move(c)) {}
 
 // The runner detaches the session (Detach) while the engine lives.
 OnlineSession::~OnlineSession() { Reset(); }
@@ -72,18 +69,18 @@ void OnlineSession::Detach() {
 }
 
 void OnlineSession::Reset() {
-#ifndef __EMSCRIPTEN__
   if (link_) {
     link_->Leave();
-    // The leave reaches the relay before the link goes.
+    link_->Poll();
+    // The leave reaches the relay before the link goes (a page cannot wait:
+    // its socket closes with the leave sent).
     for (auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(50);
-         std::chrono::steady_clock::now() < end;) {
+         eng::CanWaitInLoop() && std::chrono::steady_clock::now() < end;) {
       link_->Poll();
       eng::WaitUntil(std::chrono::steady_clock::now() + std::chrono::milliseconds(5));
     }
     link_.reset();
   }
-#endif
   stage_ = Stage::Idle;
   host_ = false;
   code_.clear();
@@ -105,9 +102,7 @@ void OnlineSession::Reset() {
 
 void OnlineSession::Fail(Failure f, const std::string& why, int exitCode) {
   if (stage_ == Stage::Over) return;
-#ifndef __EMSCRIPTEN__
   if (link_) link_->Leave();
-#endif
   failure_ = f;
   endWhy_ = why;
   if (exitCode_ == 0) exitCode_ = exitCode;
@@ -130,9 +125,6 @@ void OnlineSession::Host() {
   host_ = true;
   asked_ = engine_.DisplayTime();
   seed_ = config_.seed;
-#ifdef __EMSCRIPTEN__
-  Fail(Failure::NoRelay, "this build has no way to the relay yet", 1);
-#else
   stage_ = Stage::Connecting;
   online::OnlineLink::Events ev;
   ev.onRoom = [this](const std::string& code) {
@@ -151,7 +143,6 @@ void OnlineSession::Host() {
   link_ = std::make_unique<online::OnlineLink>(ev);
   std::string err;
   if (!link_->Host(config_.relay, &err)) Fail(Failure::Unreachable, "no online match: " + err, 2);
-#endif
 }
 
 void OnlineSession::Join(const std::string& code) {
@@ -160,9 +151,6 @@ void OnlineSession::Join(const std::string& code) {
   host_ = false;
   code_ = code;
   asked_ = engine_.DisplayTime();
-#ifdef __EMSCRIPTEN__
-  Fail(Failure::NoRelay, "this build has no way to the relay yet", 1);
-#else
   stage_ = Stage::Connecting;
   online::OnlineLink::Events ev;
   ev.onRoom = [](const std::string&) {};
@@ -175,7 +163,6 @@ void OnlineSession::Join(const std::string& code) {
   link_ = std::make_unique<online::OnlineLink>(ev);
   std::string err;
   if (!link_->Join(config_.relay, code, &err)) Fail(Failure::NoSuchRoom, "no online match: " + err, 2);
-#endif
 }
 
 void OnlineSession::Cancel() {
@@ -211,9 +198,7 @@ void OnlineSession::Hold(Button b, bool down) {
 void OnlineSession::Press(Button b) { pressedBits_ |= b; }
 
 void OnlineSession::Send(std::string data) {
-#ifndef __EMSCRIPTEN__
   if (link_ && !data.empty()) link_->SendGame(std::move(data));
-#endif
 }
 
 void OnlineSession::Malformed(const std::string& why) {
@@ -314,9 +299,7 @@ void OnlineSession::StartMatch() {
 }
 
 void OnlineSession::Poll() {
-#ifndef __EMSCRIPTEN__
   if (link_) link_->Poll();
-#endif
   const double now = engine_.DisplayTime();
   if (stage_ == Stage::Paired) {
     if (config_.autoConfirm && !confirmed_) {

@@ -83,8 +83,6 @@ class OnlineSession : public OnlineService, public eng::FrameGate {
 
   eng::Engine& engine_;
   Config config_;
-  struct Net;
-  std::unique_ptr<Net> net_;
   std::unique_ptr<online::OnlineLink> link_;
 
   Stage stage_ = Stage::Idle;

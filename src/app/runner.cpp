@@ -378,6 +378,7 @@ int RunZorbo(int argc, char** argv) {
     ~ServiceReset() { OnlineService::Set(nullptr); }
   } serviceReset;
   const bool onlineRun = opts.headless && opts.Online();
+  if (onlineRun && !eng::CanWaitInLoop()) return Fail(2, "this build plays online from the page, not from the command line");
   if (onlineRun && !CheckOnlineScript(script, &err)) return Fail(2, err);
 
   // Online flags: the Online scene goes into the room at once.
@@ -526,7 +527,7 @@ int RunZorbo(int argc, char** argv) {
       if (onlineRun || session.stage() != OnlineService::Stage::Idle) {
         nextTick += std::chrono::microseconds(16667);
         if (nextTick < SteadyClock::now() - std::chrono::milliseconds(250)) nextTick = SteadyClock::now();
-        std::this_thread::sleep_until(nextTick);
+        eng::WaitUntil(nextTick);
       } else {
         nextTick = SteadyClock::now();
       }
