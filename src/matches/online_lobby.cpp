@@ -83,11 +83,11 @@ void OnlineLobby::Update() {
         Say(RoomCode, room ? s->Code() : "");
         Say(RoomLink, room ? s->JoinLink() : "");
         Say(ShareHint, room ? Strings::OnlineText(Strings::Online::ShareHint) : "");
-        if (room && s->JoinLink() != linkShown_) {
+        if (room && RoomQr && s->JoinLink() != linkShown_) {
           linkShown_ = s->JoinLink();
-          if (onLink) onLink(linkShown_);
+          RoomQr->SetText(linkShown_);
         }
-        if (RoomQr) RoomQr->SetActive(room && onLink);
+        if (RoomQr) RoomQr->node()->SetActive(room);
         ShowOnly(WaitUI);
         break;
       }

@@ -10,6 +10,7 @@
 #include "engine/core/node.h"
 #include "engine/draw/render.h"
 #include "engine/ui/ui.h"
+#include "screens/qr_picture.h"
 
 class OnlineLobby : public eng::Component {
  public:
@@ -24,14 +25,12 @@ class OnlineLobby : public eng::Component {
   eng::Text* RoomCode = nullptr;
   eng::Text* RoomLink = nullptr;
   eng::Text* ShareHint = nullptr;
-  eng::Node* RoomQr = nullptr;       // the slot of the link's QR code
+  QrPicture* RoomQr = nullptr;       // the link as a QR code
   eng::Image* SkinPreview = nullptr;
   std::vector<eng::Sprite> skins;    // preview per catalogue skin
   eng::Node* SkinButtons = nullptr;  // Prev, Next, Select
   eng::Text* ReadyWait = nullptr;    // shown once this device is ready
   eng::Text* MessageText = nullptr;
-  // Called with the link when the room is made (the QR picture, once built).
-  std::function<void(const std::string& link)> onLink;
 
   void Start() override;
   void Update() override;

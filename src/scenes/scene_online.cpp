@@ -12,6 +12,7 @@
 #include "matches/online_lobby.h"
 #include "matches/online_service.h"
 #include "profile/strings.h"
+#include "screens/qr_picture.h"
 #include "scenes/arena_controls.h"
 #include "scenes/arena_view.h"
 #include "scenes/scene_builders.h"
@@ -44,7 +45,8 @@ const eng::Vec2 kRoomCodePos{0, 470}, kRoomCodeBox{1000, 190};
 constexpr int kRoomCodeFont = 170;
 const eng::Vec2 kLinkPos{0, 330}, kLinkBox{1000, 60};
 constexpr int kLinkFont = 40;
-const eng::Vec2 kQrPos{0, -20}, kQrSize{560, 560};
+const eng::Vec2 kQrPos{0, -20};
+constexpr float kQrSide = 560;
 const eng::Vec2 kHintPos{0, -390}, kHintBox{960, 110};
 constexpr int kHintFont = 38;
 // Ready panel
@@ -146,7 +148,10 @@ void BuildOnline(eng::Engine& e) {
   eng::Text* roomCode = arena::MakeText(e, wait->node(), "RoomCode", kRoomCodePos, kRoomCodeBox, kRoomCodeFont, kGold);
   eng::Text* roomLink = arena::MakeText(e, wait->node(), "RoomLink", kLinkPos, kLinkBox, kLinkFont, arena::kCaption, false);
   roomLink->condense = 0.7f;
-  eng::Panel* qr = arena::MakePanel(e, wait->node(), "RoomQr", kQrPos, kQrSize, eng::Color{1, 1, 1, 1});
+  eng::Node* qrNode = e.CreateNode("RoomQr", wait->node());
+  qrNode->SetLocalPosition({kQrPos.x, kQrPos.y, 0});
+  QrPicture* qr = qrNode->Add<QrPicture>([](QrPicture& q) { q.maxSide = kQrSide; });
+  qrNode->SetActive(false);
   eng::Text* hint = arena::MakeText(e, wait->node(), "ShareHint", kHintPos, kHintBox, kHintFont, arena::kCaption, false);
   hint->condense = 0.8f;
   cancel(wait->node());
@@ -189,7 +194,7 @@ void BuildOnline(eng::Engine& e) {
     l.RoomCode = roomCode;
     l.RoomLink = roomLink;
     l.ShareHint = hint;
-    l.RoomQr = qr->node();
+    l.RoomQr = qr;
     l.SkinPreview = preview;
     l.skins = AllSkinPreviews();
     l.SkinButtons = skinButtons;
