@@ -278,6 +278,9 @@ void OnlineSession::StartMatch() {
   engine_.SetFrameGate(this);
   plat::AdService::FinishLoads();
   if (!engine_.LoadSceneNow("OnlineMatch")) return Fail(Failure::Broken, "cannot load the online match", 1);
+  // A rematch comes from a result card frozen at time scale 0: every match
+  // starts alike.
+  engine_.SetTimeScale(1);
   engine_.ResetClock();
   engine_.Seed(seed_);
   ctrl_ = engine_.FindComponent<PVPGameController>();
