@@ -225,27 +225,22 @@
     bar.style.cssText = 'height:100%;width:0;background:#ffd666';
     track.appendChild(bar);
   })();
-  // The WebAssembly, read as it streams in so the page can count it.
+  // The WebAssembly, compiled as it streams in (off the page's thread), its
+  // bytes counted on the way for the progress.
   async function fetchWasm(imports) {
     const r = await fetch('zorbo.wasm');
     if (!r.ok) throw new Error('zorbo.wasm: HTTP ' + r.status);
-    const reader = r.body.getReader();
-    const parts = [];
     let n = 0;
-    for (;;) {
-      const { done, value } = await reader.read();
-      if (done) break;
-      parts.push(value);
-      n += value.length;
-      progress('zorbo.wasm', n);
-    }
-    const bytes = new Uint8Array(n);
-    let at = 0;
-    for (const p of parts) {
-      bytes.set(p, at);
-      at += p.length;
-    }
-    return WebAssembly.instantiate(bytes, imports);
+    const counted = r.body.pipeThrough(new TransformStream({
+      transform(chunk, out) {
+        n += chunk.length;
+        progress('zorbo.wasm', n);
+        out.enqueue(chunk);
+      },
+    }));
+    const response = new Response(counted, { headers: { 'Content-Type': 'application/wasm' } });
+    if (WebAssembly.instantiateStreaming) return WebAssembly.instantiateStreaming(response, imports);
+    return WebAssembly.instantiate(await response.arrayBuffer(), imports);
   }
 
   // ---- sound: browsers start audio only from a tap or a key. SDL hands its
@@ -315,13 +310,30 @@
     }
   }
   // What the game's renderer asks for anyway: no alpha, depth, stencil or
-  // multisampling.
-  const gl = canvas.getContext('webgl', {
-    alpha: false, depth: false, stencil: false, antialias: false, preserveDrawingBuffer: softwareGpu() });
+  // multisampling. Its GL layer turns on these same extensions at its start:
+  // done here, so that costs nothing once the game is in.
+  function makeContext() {
+    const gl = canvas.getContext('webgl', {
+      alpha: false, depth: false, stencil: false, antialias: false, preserveDrawingBuffer: softwareGpu() });
+    if (!gl) return;
+    for (const ext of gl.getSupportedExtensions() || []) {
+      if (!ext.includes('lose_context') && !ext.includes('debug')) gl.getExtension(ext);
+    }
+    Module.preinitializedWebGLContext = gl;
+  }
+  // The sound's audio context, made before the game starts (SDL takes the
+  // one it finds; without one it tries itself, and plays silent if it fails).
+  function makeAudioContext() {
+    try {
+      const Context = window.AudioContext || window.webkitAudioContext;
+      if (Context) Module.SDL2 = { audioContext: new Context() };
+    } catch (e) {
+      console.warn('zorbo: no audio context yet', e);
+    }
+  }
 
   window.Module = {
     canvas: canvas,
-    preinitializedWebGLContext: gl || undefined,
     arguments: args,
     zorboSavesWritten: savesWritten,
     zorboSavesCommitted: () => committed,
@@ -329,7 +341,10 @@
     savesIdle: () => pending === 0,
     zorboAssets: assets,
     instantiateWasm(imports, done) {
-      fetchWasm(imports).then((r) => done(r.instance, r.module), (e) => {
+      fetchWasm(imports).then((r) => {
+        performance.mark('zorbo: compiled');
+        done(r.instance, r.module);
+      }, (e) => {
         console.warn('zorbo: cannot load the game', e);
         show('The game could not load: ' + e.message);
       });
@@ -337,6 +352,7 @@
     },
     zorboFullscreen: fullscreen,
     preRun: [function () {
+      performance.mark('zorbo: preRun');
       FS.mkdir(saveDir);
       FS.mount(IDBFS, {}, saveDir);
       Module.addRunDependency('saves');
@@ -367,7 +383,9 @@
         .finally(() => Module.removeRunDependency('assets'));
     }],
     postRun: [function () {
+      performance.mark('zorbo: started');
       show('');
+      canvas.classList.remove('waiting');
       Module.started = true;
       // The rest once the title's first frame is out (the next animation frame).
       requestAnimationFrame(() => requestAnimationFrame(startDownloads));
@@ -385,4 +403,43 @@
     onAbort: (what) => show('The game stopped: ' + what),
   };
   canvas.addEventListener('webglcontextlost', (e) => e.preventDefault());
+
+  // The page paints its progress first, then each step of the start is a
+  // task of its own: the GL context (a first one starts the GPU's process,
+  // long with a software GPU), the audio context, then the title's data
+  // package and the game, in that order. No large download starts before
+  // the first paint.
+  function loadGame() {
+    for (const src of ['core-data.js', 'zorbo.js']) {
+      const s = document.createElement('script');
+      s.src = src;
+      s.async = false;
+      document.body.appendChild(s);
+    }
+  }
+  const steps = [makeContext, makeAudioContext, loadGame];
+  function nextStep() {
+    steps.shift()();
+    if (steps.length) setTimeout(nextStep, 0);
+  }
+  function afterFirstPaint(then) {
+    let started = false;
+    const go = () => {
+      if (!started) setTimeout(then, 0);
+      started = true;
+    };
+    // A tab opened hidden paints nothing: there it starts at once.
+    if (document.visibilityState === 'hidden') return go();
+    const types = (window.PerformanceObserver && PerformanceObserver.supportedEntryTypes) || [];
+    if (!types.includes('paint')) return requestAnimationFrame(() => requestAnimationFrame(go));
+    const seen = new PerformanceObserver((list) => {
+      if (list.getEntriesByName('first-contentful-paint').length) {
+        seen.disconnect();
+        go();
+      }
+    });
+    seen.observe({ type: 'paint', buffered: true });
+    setTimeout(go, 3000);  // in case no paint is ever reported
+  }
+  afterFirstPaint(nextStep);
 })();

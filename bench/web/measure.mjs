@@ -5,21 +5,21 @@
 //    early walk (Shop at once, home, a two-player match) and, after the
 //    title's first frame, its longest gap between animation frames and its
 //    longest main-thread task;
-//  - Lighthouse 11 (mobile defaults): its category scores;
+//  - Lighthouse 11 (mobile defaults): its category scores, the median of
+//    ZORBO_LIGHTHOUSE_RUNS runs (3; see lighthouse.mjs);
 //  - a two-player match on both phone sizes: frames a second (median over
 //    one-second windows) and main-thread time per frame.
 // With ZORBO_BENCH_BEFORE=SITE_DIR an older build's page is measured in the
 // same run, for a before/after table. Run through bench/web/measure.sh.
-import fs from 'node:fs';
-import os from 'node:os';
 import path from 'node:path';
-import { spawnSync } from 'node:child_process';
 import { startServer } from '../../web/serve.mjs';
+import { lighthouse } from './lighthouse.mjs';
 import { launchBrowser, SITE, pageUrl, waitForTrace, values, lastFrame, matchScript, firstVisitWalk,
   PHONES, phoneContext }
   from '../../web/tests/support.mjs';
 
 const seconds = Number(process.env.ZORBO_BENCH_SECONDS || 10);
+const lighthouseRuns = Number(process.env.ZORBO_LIGHTHOUSE_RUNS || 3);
 
 async function firstVisit(browser, url) {
   const context = await browser.newContext(phoneContext(PHONES[0]));
@@ -31,31 +31,6 @@ async function firstVisit(browser, url) {
   } finally {
     await context.close();
   }
-}
-
-function lighthouse(url) {
-  const bin = process.env.ZORBO_LIGHTHOUSE;
-  if (!bin) return { error: 'no lighthouse (ZORBO_LIGHTHOUSE)' };
-  // Its own Chromium, on the software GPU like the tests' (more of the tests'
-  // flags make its navigation fail).
-  const flags = '--headless=new --no-sandbox --use-angle=swiftshader --enable-unsafe-swiftshader';
-  const out = path.join(os.tmpdir(), `zorbo-lighthouse-${process.pid}.json`);
-  const r = spawnSync(process.execPath, [bin, url, '--quiet', '--output=json', `--output-path=${out}`,
-    '--only-categories=performance,pwa', `--chrome-flags=${flags}`],
-  { encoding: 'utf8', env: { ...process.env, CHROME_PATH: process.env.ZORBO_CHROMIUM } });
-  if (r.status !== 0 || !fs.existsSync(out)) return { error: (r.stderr || '').split('\n').filter((l) => !/^\s+at /.test(l)).slice(-3).join(' ') };
-  const report = JSON.parse(fs.readFileSync(out, 'utf8'));
-  fs.rmSync(out, { force: true });
-  const audit = (id) => report.audits[id] && report.audits[id].score;
-  return {
-    performance: report.categories.performance.score,
-    pwa: report.categories.pwa ? report.categories.pwa.score : null,
-    installable: audit('installable-manifest'),
-    maskableIcon: audit('maskable-icon'),
-    fcpMs: Math.round(report.audits['first-contentful-paint'].numericValue),
-    lcpMs: Math.round(report.audits['largest-contentful-paint'].numericValue),
-    tbtMs: Math.round(report.audits['total-blocking-time'].numericValue),
-  };
 }
 
 async function matchFrames(browser, url, phone) {
@@ -100,7 +75,7 @@ async function measure(browser, dir) {
   try {
     const out = { site: dir };
     out.firstVisit = await firstVisit(browser, site.url);
-    out.lighthouse = lighthouse(site.url);
+    out.lighthouse = await lighthouse(site.url, lighthouseRuns);
     out.match = [];
     for (const phone of PHONES) out.match.push(await matchFrames(browser, site.url, phone));
     return out;
@@ -127,8 +102,9 @@ const rows = [
   ['Lighthouse performance', (r) => String(r.lighthouse.performance ?? r.lighthouse.error)],
   ['Lighthouse PWA (installable, maskable icon)', (r) => r.lighthouse.error ? '-' :
     `${r.lighthouse.pwa} (${r.lighthouse.installable}, ${r.lighthouse.maskableIcon})`],
-  ['Lighthouse FCP / LCP / TBT', (r) => r.lighthouse.error ? '-' :
-    `${r.lighthouse.fcpMs} / ${r.lighthouse.lcpMs} / ${r.lighthouse.tbtMs} ms`],
+  ['Lighthouse FCP / LCP / TBT / Speed Index', (r) => r.lighthouse.error ? '-' :
+    `${r.lighthouse.fcpMs} / ${r.lighthouse.lcpMs} / ${r.lighthouse.tbtMs} / ${r.lighthouse.siMs} ms`],
+  ['load average during the Lighthouse runs', (r) => r.lighthouse.load || '-'],
 ];
 for (const phone of PHONES) {
   rows.push([`match ${phone.name}: frames a second (slowest second)`, (r) => {
@@ -141,3 +117,5 @@ console.log(['| figure |', ...runs.map(([n]) => ` ${n} |`)].join(''));
 console.log(['|---|', ...runs.map(() => '---|')].join(''));
 for (const [label, get] of rows) console.log(`| ${label} |` + runs.map(([, r]) => ` ${get(r)} |`).join(''));
 console.log(JSON.stringify(Object.fromEntries(runs)));
+console.log(`Lighthouse alone, again: bench/web/measure.sh --lighthouse ${lighthouseRuns}` +
+  (process.env.ZORBO_WEB_BUILD ? ` ${process.env.ZORBO_WEB_BUILD}` : ''));

@@ -3,11 +3,19 @@
 # early-tap walk, Lighthouse's scores and match frame rates in headless
 # Chromium (see measure.mjs).
 # Usage: bench/web/measure.sh [WEB_BUILD] [BEFORE_SITE]
+#        bench/web/measure.sh --lighthouse [RUNS] [WEB_BUILD]
 # With BEFORE_SITE (an older build's site folder) both are measured in the
-# same run and printed side by side.
+# same run and printed side by side. --lighthouse runs Lighthouse alone,
+# RUNS times (5), and prints each run and the median.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 cd "$root"
+only=""
+if [ "${1:-}" = "--lighthouse" ]; then
+  only=lighthouse
+  runs="${2:-5}"
+  shift $(( $# >= 2 ? 2 : 1 ))
+fi
 bash scripts/web-build.sh "${1:-build-web}" >/dev/null 2>&1
 WEB="$(cd "${1:-build-web}" && pwd)"
 source scripts/web-browser-env.sh
@@ -17,5 +25,6 @@ if [ ! -f "$lh" ]; then
   npm install --silent --prefix "$WEB/lighthouse" --no-save --no-package-lock --no-audit --no-fund lighthouse@11.7.1 >/dev/null
 fi
 export ZORBO_LIGHTHOUSE="$lh"
+if [ "$only" = lighthouse ]; then exec node bench/web/lighthouse.mjs "$WEB/site" "$runs"; fi
 if [ -n "${2:-}" ]; then export ZORBO_BENCH_BEFORE="$(cd "$2" && pwd)"; fi
 exec node bench/web/measure.mjs

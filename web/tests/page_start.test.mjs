@@ -1,0 +1,62 @@
+// How the page starts, in the order a phone's first visit sees it: its
+// progress is painted before any large download begins, that paint stays
+// the largest of the page's own, the game compiles as it streams in, and
+// the progress counts up to the game.
+import test from 'node:test';
+import assert from 'node:assert/strict';
+import { siteAndBrowser, openPage, PHONES, phoneContext, pageUrl, waitForTrace, values } from './support.mjs';
+
+const env = siteAndBrowser();
+
+test('the first paint comes before the big downloads, and the game compiles streaming', async () => {
+  const { context, page, errors } = await openPage(env.browser, phoneContext(PHONES[0]));
+  await page.addInitScript(() => {
+    window.seen = { lcp: [], status: [], compiles: [] };
+    new PerformanceObserver((l) => {
+      for (const e of l.getEntries()) window.seen.lcp.push({ at: e.startTime, id: e.element ? e.element.id : null });
+    }).observe({ type: 'largest-contentful-paint', buffered: true });
+    for (const how of ['instantiateStreaming', 'instantiate', 'compile', 'compileStreaming']) {
+      const real = WebAssembly[how];
+      WebAssembly[how] = function (...a) {
+        window.seen.compiles.push(how);
+        return real.apply(this, a);
+      };
+    }
+    document.addEventListener('DOMContentLoaded', () => {
+      const status = document.getElementById('status');
+      window.seen.status.push(status.firstChild ? status.firstChild.textContent : '');
+      new MutationObserver(() => {
+        const t = status.firstChild ? status.firstChild.textContent : '';
+        if (t !== window.seen.status[window.seen.status.length - 1]) window.seen.status.push(t);
+      }).observe(status, { childList: true, characterData: true, subtree: true });
+    });
+  });
+  await page.goto(pageUrl(env.url, ['--trace', '/trace.jsonl', '--lang', 'English']));
+  await waitForTrace(page, (t) => values(t, 'scene', 'name').includes('Main'), 'the title');
+  const r = await page.evaluate(() => ({
+    ...window.seen,
+    fcp: performance.getEntriesByName('first-contentful-paint')[0].startTime,
+    requests: performance.getEntriesByType('resource').map((e) => ({ name: e.name.replace(/^.*\//, ''), at: e.startTime })),
+  }));
+  // The downloads the title waits for start after the first paint, so it
+  // is not held back by them.
+  for (const big of ['zorbo.wasm', 'core.data', 'zorbo.js', 'core-data.js']) {
+    const asked = r.requests.filter((q) => q.name === big);
+    assert.equal(asked.length, 1, `${big} requested ${asked.length} times`);
+    assert.ok(asked[0].at >= r.fcp, `${big} requested at ${asked[0].at} ms, before the first paint at ${r.fcp} ms`);
+  }
+  // The largest paint is the progress's first one: the page's own text
+  // changes, but never paints anything larger (the game's canvas is not text).
+  assert.deepEqual(r.lcp.map((e) => e.id), ['status']);
+  assert.ok(Math.abs(r.lcp[0].at - r.fcp) < 1, `largest paint at ${r.lcp[0].at} ms, first paint at ${r.fcp} ms`);
+  assert.deepEqual(r.compiles, ['instantiateStreaming']);
+  // The progress counts the title's bytes up, then gives way to the game.
+  const shown = r.status.filter((t) => t);
+  assert.ok(shown.length >= 2 && shown.every((t) => /^Loading \d+%$/.test(t)), `progress: ${shown}`);
+  const pct = shown.map((t) => Number(/\d+/.exec(t)[0]));
+  assert.deepEqual(pct, [...pct].sort((a, b) => a - b), `progress went back: ${shown}`);
+  assert.ok(pct[pct.length - 1] > 0, `progress: ${shown}`);
+  assert.equal(r.status[r.status.length - 1], '', 'the progress stayed over the game');
+  assert.deepEqual(errors, []);
+  await context.close();
+});
