@@ -16,17 +16,6 @@ namespace {
 
 const std::string kLink = "https://zorbo.example/play/#join=K7QX2M";
 
-// The canvas in grey, as a camera sees it.
-std::vector<uint8_t> Grey(SDL_Surface* s) {
-  std::vector<uint8_t> grey(size_t(s->w) * size_t(s->h));
-  for (int y = 0; y < s->h; ++y)
-    for (int x = 0; x < s->w; ++x) {
-      uint32_t p = static_cast<const uint32_t*>(s->pixels)[size_t(y) * size_t(s->pitch / 4) + size_t(x)];
-      grey[size_t(y) * size_t(s->w) + size_t(x)] = uint8_t((((p >> 16) & 255) + ((p >> 8) & 255) + (p & 255)) / 3);
-    }
-  return grey;
-}
-
 }  // namespace
 
 TEST(QrPicture, TheDrawnCodeReadsBackAsTheLink) {
@@ -47,7 +36,7 @@ TEST(QrPicture, TheDrawnCodeReadsBackAsTheLink) {
     EXPECT_EQ(qr->size.x, 407.0f);
     c.r().DrawFrame(e);
     SDL_Surface* s = c.surface();
-    EXPECT_EQ(test_support::ReadQrCodes(Grey(s), s->w, s->h), std::vector<std::string>{kLink});
+    EXPECT_EQ(test_support::ReadQrCodes(test_support::GreyOf(s), s->w, s->h), std::vector<std::string>{kLink});
 
     // Along the top-left finder's middle row: 4 light modules of quiet
     // zone, 1 dark, 1 light, 3 dark, in runs of exactly 11 pixels.

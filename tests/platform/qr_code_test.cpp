@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/qr_code.h"
 #include "support/qr_read.h"
@@ -11,6 +12,19 @@ namespace {
 
 // Modules a side of a version.
 int Side(int version) { return 17 + 4 * version; }
+
+// The matrix with its quiet zone, `scale` pixels a module, black on white.
+std::vector<uint8_t> QrGrey(const plat::QrMatrix& m, int scale, int* side) {
+  const int n = m.size + 2 * plat::kQrQuietModules;
+  *side = n * scale;
+  std::vector<uint8_t> grey(size_t(*side) * size_t(*side), 255);
+  for (int y = 0; y < *side; ++y)
+    for (int x = 0; x < *side; ++x) {
+      int mx = x / scale - plat::kQrQuietModules, my = y / scale - plat::kQrQuietModules;
+      if (mx >= 0 && my >= 0 && mx < m.size && my < m.size && m.Dark(mx, my)) grey[size_t(y) * size_t(*side) + size_t(x)] = 0;
+    }
+  return grey;
+}
 
 }  // namespace
 
@@ -36,7 +50,7 @@ TEST(QrCode, ReadsBackAsTheText) {
     EXPECT_EQ(m.size, Side(c.version));
     ASSERT_EQ(m.dark.size(), size_t(m.size) * size_t(m.size));
     int side = 0;
-    std::vector<uint8_t> grey = test_support::QrGrey(m, 3, &side);
+    std::vector<uint8_t> grey = QrGrey(m, 3, &side);
     EXPECT_EQ(test_support::ReadQrCodes(grey, side, side), std::vector<std::string>{c.text});
   }
 }

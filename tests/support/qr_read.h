@@ -1,13 +1,14 @@
 #pragma once
 // Reads QR codes back with Debian's zbar, as a phone's camera would read the
-// screen: from grey pixels, the raw bytes of every code found.
+// screen: from grey pixels (or an ARGB8888 surface), the raw bytes of every
+// code found.
+#include <SDL.h>
 #include <zbar.h>
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "platform/qr_code.h"
 
 namespace test_support {
 
@@ -31,15 +32,14 @@ inline std::vector<std::string> ReadQrCodes(const std::vector<uint8_t>& grey, in
   return found;
 }
 
-// The matrix with its quiet zone, `scale` pixels a module, black on white.
-inline std::vector<uint8_t> QrGrey(const plat::QrMatrix& m, int scale, int* side) {
-  const int n = m.size + 2 * plat::kQrQuietModules;
-  *side = n * scale;
-  std::vector<uint8_t> grey(size_t(*side) * size_t(*side), 255);
-  for (int y = 0; y < *side; ++y)
-    for (int x = 0; x < *side; ++x) {
-      int mx = x / scale - plat::kQrQuietModules, my = y / scale - plat::kQrQuietModules;
-      if (mx >= 0 && my >= 0 && mx < m.size && my < m.size && m.Dark(mx, my)) grey[size_t(y) * size_t(*side) + size_t(x)] = 0;
+// A picture of the screen in grey, as a camera sees it.
+inline std::vector<uint8_t> GreyOf(const SDL_Surface* argb) {
+  std::vector<uint8_t> grey(size_t(argb->w) * size_t(argb->h));
+  for (int y = 0; y < argb->h; ++y)
+    for (int x = 0; x < argb->w; ++x) {
+      uint32_t p = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(argb->pixels) + y * argb->pitch)[x];
+      grey[size_t(y) * size_t(argb->w) + size_t(x)] =
+          uint8_t((((p >> 16) & 255) + ((p >> 8) & 255) + (p & 255)) / 3);
     }
   return grey;
 }
