@@ -45,6 +45,9 @@ while read -r link target; do
   resolved=$(realpath -m "/$(dirname "${link#./}")/$target")
   [ -f "$resolved" ] || { echo "FAIL: $link -> $target: no $resolved"; fail=1; }
 done < <(awk '$1 ~ /^l/ {print $6, $8}' "$scratch/contents")
+# The QR code's library, which the game links, comes as a dependency.
+depends=$(dpkg-deb -f "$deb" Depends)
+[[ ", $depends" == *", libqrencode4 "* ]] || { echo "FAIL: the package does not depend on libqrencode4: $depends"; fail=1; }
 
 [ $fail -eq 0 ] && echo "package $(basename "$deb"): lintian clean, contents as expected"
 exit $fail
