@@ -5,11 +5,14 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/trace.h"
+#include "engine/draw/picture_loader.h"
 #include "engine/draw/web_assets.h"
 #include "engine/ui/ui.h"
 #include "profile/game_manager.h"
-#include "scenes/arena_view.h"
+#include "profile/game_consts.h"
 #include "profile/strings.h"
+#include "scenes/arena_view.h"
+#include "scenes/templates.h"
 
 namespace {
 
@@ -19,6 +22,7 @@ constexpr int kLabelFont = 56;
 const eng::Color kShade{0.02f, 0.03f, 0.08f, 0.72f};
 const eng::Color kBarBack{1, 1, 1, 0.18f};
 const eng::Color kBarFill = eng::Color::FromBytes(255, 214, 102);
+constexpr double kDecodeSlice = 0.012;  // seconds of picture decoding in a waiting frame
 
 std::string Label(int percent) {
   bool korean = Strings::IsKorean(GameManager::Instance().GameLanguage());
@@ -64,6 +68,32 @@ std::vector<std::string> SceneAssets(const std::string& scene) {
   return {};
 }
 
+std::vector<std::string> ScenePictures(const std::string& scene) {
+  if (scene == "Shop") {
+    std::vector<std::string> p = {"ui/shop_header.png", "ui/btn_home.png", "ui/btn_watch_ad.png", "ui/coin.png",
+                                  "ui/shop_card.png",   "ui/btn_buy.png",  "ui/shop_footer.png"};
+    for (int s = 1; s < int(GameConsts::Skins.size()); ++s) p.push_back(SkinPreview(SkinList(s)).path);
+    return p;
+  }
+  if (scene == "PlayerVsPlayer") {
+    // The ready panel, then the match: both seats' robots as last chosen, the
+    // effects they show at once and the controls.
+    std::vector<std::string> p = {"ui/btn_prev.png",  "ui/btn_next.png",  "ui/btn_select.png", "fx/respawn.png",
+                                  "fx/shield.png",    "fx/aim_pointer.png", "ui/btn_left.png",  "ui/btn_right.png",
+                                  "ui/btn_flash.png", "ui/cool_flash.png", "ui/btn_hook.png",   "ui/cool_hook.png",
+                                  "ui/btn_pause.png"};
+    GameManager& gm = GameManager::Instance();
+    for (SkinList skin : {gm.Player1Skin(), gm.Player2Skin()}) {
+      p.push_back(SkinPreview(skin).path);
+      for (std::string& part : SkinPictures(skin)) p.push_back(std::move(part));
+    }
+    std::sort(p.begin(), p.end());
+    p.erase(std::unique(p.begin(), p.end()), p.end());
+    return p;
+  }
+  return {};
+}
+
 bool SceneAssetsReady(eng::Engine& e, const std::string& scene) {
   std::vector<std::string> wanted = SceneAssets(scene);
   if (wanted.empty()) return true;
@@ -73,6 +103,9 @@ bool SceneAssetsReady(eng::Engine& e, const std::string& scene) {
     return true;
   }
   eng::WantAssets(wanted);
+  // The pictures in so far decode now, a slice a frame, not all on entry.
+  eng::pictures::Prefetch(eng::AssetsHere(ScenePictures(scene)));
+  eng::pictures::DecodeFor(kDecodeSlice);
   ShowProgress(e, scene, share);
   return false;
 }

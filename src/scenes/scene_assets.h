@@ -13,6 +13,12 @@ class Engine;
 // the title, whose files come with the page.
 std::vector<std::string> SceneAssets(const std::string& scene);
 
+// The pictures the scene draws first that do not come with the page and take
+// long to decode all at once (the shop's previews, a match's robots as last
+// chosen): while the scene waits for its files, those already in are
+// decoded, a slice a frame.
+std::vector<std::string> ScenePictures(const std::string& scene);
+
 // The engine's scene gate: true once the scene's files are in. Until then
 // it asks for them first and shows how far they are.
 bool SceneAssetsReady(eng::Engine& e, const std::string& scene);

@@ -168,13 +168,24 @@ eng::Template MinionTemplate(int tier) {
 
 }  // namespace
 
+namespace {
+bool HasSiren(SkinList s) { return s == SkinList::Police || s == SkinList::Police_Bulletproof; }
+}  // namespace
+
+std::vector<std::string> SkinPictures(SkinList s) {
+  const std::string dir = "robots/" + SkinId(s) + "/";
+  std::vector<std::string> p = {dir + "body.png", dir + "arm.png", dir + "cable.png", dir + "hand.png"};
+  if (HasSiren(s)) p.push_back(dir + "siren_off.png");
+  return p;
+}
+
 eng::Template SkinTemplate(SkinList s) {
   const int index = std::clamp(int(s), 0, int(kSkinNames.size()) - 1);
   return [index](eng::Engine& e) {
     const SkinList skin = SkinList(index);
     const std::string id = SkinId(skin);
     const std::string dir = "robots/" + id + "/";
-    const bool police = skin == SkinList::Police || skin == SkinList::Police_Bulletproof;
+    const bool police = HasSiren(skin);
 
     eng::Node* root = e.CreateNode(std::string("Zorbo_") + kSkinNames[size_t(index)]);
     root->Add<eng::Animator>([](eng::Animator& a) {

@@ -20,6 +20,8 @@ eng::Template SkinTemplate(SkinList s);
 std::vector<eng::Template> AllSkinTemplates();  // 22, catalogue order
 // The skin's portrait for choosers and shop cards.
 eng::Sprite SkinPreview(SkinList s);
+// The pictures a robot of the skin shows as it comes in (not its effects).
+std::vector<std::string> SkinPictures(SkinList s);
 eng::Template ShieldTemplate();
 eng::Template FlashEffectTemplate();            // removes itself
 eng::Template BlueBuffTemplate();               // child collider tagged "Blue"

@@ -1,13 +1,20 @@
 // The files each scene waits for in the browser: every scene but the title
 // names some, and every name finds files (a folder renamed would leave a
-// scene entered before its pictures are in).
+// scene entered before its pictures are in); and the pictures decoded
+// during the wait.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "engine/core/engine.h"
 #include "engine/draw/asset_dir.h"
+#include "engine/draw/picture_loader.h"
+#include "fighters/robot_look.h"
+#include "match_test_util.h"
+#include "support/press.h"
 #include "scenes/scene_assets.h"
 #include "scenes/scenes.h"
 
@@ -25,4 +32,43 @@ TEST(SceneAssets, EveryPrefixOfEveryScene_FindsFiles) {
       EXPECT_GT(found, 0) << p;
     }
   }
+}
+
+// The pictures decoded while a scene waits: every one it draws first beyond
+// the title's (which come with the page), and none it does not draw (decoded
+// and never drawn, it would stay in memory). A match: the ready panel, then
+// the first second of play.
+TEST(SceneAssets, ThePicturesDecodedAhead_AreWhatTheSceneDrawsBeyondTheTitle) {
+  struct Case {
+    const char* scene;
+    std::vector<const char*> presses;
+    size_t atLeast;
+  };
+  for (const Case& c : {Case{"Shop", {}, 25}, Case{"PlayerVsPlayer", {"P1Select", "P2Select"}, 15}}) {
+    SCOPED_TRACE(c.scene);
+    match_test::MatchEnv env;
+    RegisterGameScenes();
+    std::set<std::string> drawn;
+    auto look = [&] {  // after the scene's Start: what a frame shows
+      env.Frames(1);
+      for (std::string& p : eng::pictures::ToDraw(env.e())) drawn.insert(std::move(p));
+      for (const auto& n : env.e().Nodes())  // the cable is drawn by its own look
+        if (auto* cable = n->ActiveInHierarchy() ? n->Get<CableLook>() : nullptr) drawn.insert(cable->sprite.path);
+    };
+    EXPECT_TRUE(env.e().LoadSceneNow("Main"));
+    look();
+    std::set<std::string> title = drawn;
+    drawn.clear();
+    EXPECT_TRUE(env.e().LoadSceneNow(c.scene));
+    for (int f = 0; f < 3; ++f) look();
+    for (const char* b : c.presses) EXPECT_TRUE(test_support::PressButton(env.e(), 3, b)) << b;
+    for (int f = 0; f < 60; ++f) look();
+    std::vector<std::string> ahead = ScenePictures(c.scene);
+    std::set<std::string> listed(ahead.begin(), ahead.end());
+    for (const std::string& p : drawn)
+      EXPECT_TRUE(title.count(p) || listed.count(p)) << p << " is drawn but not decoded ahead";
+    for (const std::string& p : listed) EXPECT_TRUE(drawn.count(p)) << p << " is decoded ahead but not drawn";
+    EXPECT_GE(listed.size(), c.atLeast);
+  }
+  for (const char* scene : {"Main", "Trophies"}) EXPECT_TRUE(ScenePictures(scene).empty()) << scene;
 }

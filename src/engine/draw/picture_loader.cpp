@@ -37,6 +37,7 @@ struct Loader {
   std::condition_variable cv;
   std::map<std::string, Job> jobs;
   std::vector<std::string> queue;  // next to decode at the back
+  std::set<std::string> taken;      // in the texture cache: not decoded again
   std::vector<std::thread> workers;
   int running = 0;  // workers that have not run out of work
   bool forBlitter = false;
@@ -139,7 +140,7 @@ void Prefetch(const std::vector<std::string>& paths) {
   {
     std::lock_guard<std::mutex> lock(l.mu);
     for (const std::string& p : paths) {
-      if (l.jobs.count(p)) continue;
+      if (l.jobs.count(p) || l.taken.count(p)) continue;
       std::error_code ec;
       uintmax_t bytes = std::filesystem::file_size(AssetPath(p), ec);
       // A file still on its way (the browser) is left to the texture cache,
@@ -195,6 +196,7 @@ bool Busy() {
 Decoded Take(const std::string& path, bool* prefetched) {
   Loader& l = L();
   std::unique_lock<std::mutex> lock(l.mu);
+  l.taken.insert(path);
   auto it = l.jobs.find(path);
   *prefetched = it != l.jobs.end();
   if (!*prefetched) return {};
@@ -207,6 +209,11 @@ Decoded Take(const std::string& path, bool* prefetched) {
   Decoded d = std::move(it->second.result);
   l.jobs.erase(it);
   return d;
+}
+
+void Forget() {
+  std::lock_guard<std::mutex> lock(L().mu);
+  L().taken.clear();
 }
 
 void Drop() {
@@ -222,6 +229,7 @@ void Drop() {
   for (auto& [p, j] : l.jobs)
     if (j.result.surface) SDL_FreeSurface(j.result.surface);
   l.jobs.clear();
+  l.taken.clear();
 }
 
 }  // namespace eng::pictures

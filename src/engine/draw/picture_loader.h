@@ -19,7 +19,8 @@ namespace pictures {
 // The asset paths of the pictures the next drawn frame shows: sprites of the
 // active drawables and widgets.
 std::vector<std::string> ToDraw(const Engine& e);
-// Starts decoding those asset paths in the background, into surfaces. The
+// Starts decoding those asset paths in the background, into surfaces (not
+// those already taken since the last Forget). The
 // browser build has no threads: there they wait for DecodeFor.
 void Prefetch(const std::vector<std::string>& paths);
 // Without worker threads, decodes waiting pictures for about that long (at
@@ -39,6 +40,8 @@ struct Decoded {
 // The decoded picture of a prefetched path, now the caller's (waits for its
 // decode); *prefetched says whether the path was prefetched.
 Decoded Take(const std::string& path, bool* prefetched);
+// The texture cache let go of what it took: those may be decoded again.
+void Forget();
 // Whether a prefetched picture is still decoding.
 bool Busy();
 // Waits for the workers and frees what nobody took.

@@ -27,6 +27,7 @@ void TextureCache::Clear() {
   pictures_.clear();
   for (auto& [key, m] : made_) Free(m.image.get());
   made_.clear();
+  pictures::Forget();
 }
 
 namespace {

@@ -38,6 +38,18 @@ void WantAssets(const std::vector<std::string>& prefixes) {
 #endif
 }
 
+std::vector<std::string> AssetsHere(const std::vector<std::string>& relatives) {
+#ifdef __EMSCRIPTEN__
+  std::vector<std::string> here;
+  for (const std::string& r : relatives)
+    if (!EM_ASM_INT({ return Module.zorboAssets ? Module.zorboAssets.coming(UTF8ToString($0)) : 0; }, r.c_str()))
+      here.push_back(r);
+  return here;
+#else
+  return relatives;
+#endif
+}
+
 double AssetsIn(const std::vector<std::string>& prefixes) {
 #ifdef __EMSCRIPTEN__
   return EM_ASM_DOUBLE({ return Module.zorboAssets ? Module.zorboAssets.share(UTF8ToString($0)) : 1; },

@@ -18,6 +18,10 @@ AssetState AssetStatus(const std::string& fullPath, const std::string& relative)
 // to the front of the background download.
 void WantAssets(const std::vector<std::string>& prefixes);
 
+// Those of these files (relative names) that are in, by the download's own
+// count: asking the file system for each is slow in the browser.
+std::vector<std::string> AssetsHere(const std::vector<std::string>& relatives);
+
 // Share of the bytes under these prefixes that are in, 0..1 (1 when all are
 // in, or when none is waited for).
 double AssetsIn(const std::vector<std::string>& prefixes);
