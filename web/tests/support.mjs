@@ -188,13 +188,17 @@ export const EARLY_WALK = '1 click Shop\n60 click Home\n90 click PlayerVsPlayer\
 // longest gap between animation frames and the longest task of the page's
 // main thread (the browser's own count, tasks over 50 ms), and the scenes
 // that waited for files.
-export async function firstVisitWalk(context, base, { throttle = true, matchFrames = 300 } = {}) {
+// With `cpuRate` 1 and `taskTimes`, also the longest thread time of a main
+// thread task (from the browser's trace): what the CPU spent on it, which
+// the machine's other work does not stretch as it stretches the task's span.
+export async function firstVisitWalk(context, base, { throttle = true, cpuRate = 4, taskTimes = false,
+  matchFrames = 300 } = {}) {
   const page = await context.newPage();
   const cdp = await context.newCDPSession(page);
   await cdp.send('Network.enable');
   if (throttle) {
     await cdp.send('Network.emulateNetworkConditions', FAST_3G);
-    await cdp.send('Emulation.setCPUThrottlingRate', { rate: 4 });
+    await cdp.send('Emulation.setCPUThrottlingRate', { rate: cpuRate });
   }
   const bytes = new Map();
   cdp.on('Network.loadingFinished', (e) => bytes.set(e.requestId, e.encodedDataLength));
@@ -228,6 +232,7 @@ export async function firstVisitWalk(context, base, { throttle = true, matchFram
   await page.goto(pageUrl(base, ['--trace', '/trace.jsonl', '--lang', 'English'], EARLY_WALK), { waitUntil: 'commit' });
   await page.waitForFunction(() => window.titleAt !== undefined, null, { timeout: 300000, polling: 50 });
   const toTitle = { ms: Date.now() - start, bytes: [...bytes.values()].reduce((a, b) => a + b, 0) };
+  if (taskTimes) await context.browser().startTracing(page, { categories: ['toplevel'] });
   const t = await waitForTrace(page, (tr) => values(tr, 'scene', 'name').includes('PlayerVsPlayer') &&
     lastFrame(tr) >= 120 + matchFrames, 'the match of the early walk', 600000);
   const gaps = await page.evaluate(() => {
@@ -239,6 +244,17 @@ export async function firstVisitWalk(context, base, { throttle = true, matchFram
     return { longest, frames: window.frameTimes.length, longestTask: Math.max(0, ...tasks), tasks: tasks.length };
   });
   if (throttle) await cdp.send('Emulation.setCPUThrottlingRate', { rate: 1 });
-  return { page, toTitle, longestGapMs: gaps.longest, longestTaskMs: gaps.longestTask, longTasks: gaps.tasks,
+  let longestTaskCpuMs = null;
+  if (taskTimes) {
+    const events = JSON.parse((await context.browser().stopTracing()).toString()).traceEvents;
+    const main = new Set(events.filter((e) => e.ph === 'M' && e.name === 'thread_name' && e.args.name === 'CrRendererMain')
+      .map((e) => `${e.pid}:${e.tid}`));
+    // Tasks begun before the trace started (the title's first frame) are left out.
+    const from = Math.min(...events.filter((e) => e.ph === 'X').map((e) => e.ts + e.dur));
+    const cpu = events.filter((e) => e.ph === 'X' && e.name === 'ThreadControllerImpl::RunTask' && e.ts >= from &&
+      main.has(`${e.pid}:${e.tid}`)).map((e) => (e.tdur || 0) / 1000);
+    longestTaskCpuMs = Math.max(0, ...cpu);
+  }
+  return { page, toTitle, longestGapMs: gaps.longest, longestTaskMs: gaps.longestTask, longestTaskCpuMs, longTasks: gaps.tasks,
     frames: gaps.frames, waited: t.filter((e) => e.ev === 'scene_wait').map((e) => e.name), trace: t };
 }
