@@ -45,7 +45,6 @@ BTN_COLOURS = {
     "home": "#3a7bd5", "restart": "#2bb24c", "continue": "#f0a500", "shop": "#8a4fd8",
     "pvp": "#e0403a", "pvc": "#2f7de1", "bgm": "#20a39e", "sfx": "#20a39e",
     "korean": "#f4f4f4", "english": "#f4f4f4", "close": "#e0403a", "fullscreen": "#20a39e",
-    "online": "#16a085",
 }
 
 
@@ -129,13 +128,6 @@ def icon(name, d):
     if name == "pvc":
         return (person_icon(84, 118, 36) + robot_head_icon(172, 116, 36) +
                 text(128, 214, "VS", 60, fill=None, stroke_width=3))
-    if name == "online":
-        # two phones and the waves between them
-        phone = "M%d,70 h46 a10,10 0 0 1 10,10 v96 a10,10 0 0 1 -10,10 h-46 a10,10 0 0 1 -10,-10 v-96 a10,10 0 0 1 10,-10 Z"
-        return (path(phone % 36, stroke_width=0) + path(phone % 164, stroke_width=0) +
-                path(arc_band(128, 128, 18, 30, -40, 40), stroke_width=0) +
-                path(arc_band(128, 128, 18, 30, 140, 220), stroke_width=0) +
-                circle(128, 128, 10, stroke_width=0))
     if name == "trophies":
         return cup_shapes(128, 128, 136)
     if name == "fullscreen":
@@ -200,7 +192,7 @@ def pill_button(name, w=320, h=160):
     return d
 
 
-WIDE = ("pvp", "pvc", "shop", "online")
+WIDE = ("pvp", "pvc", "shop")
 PILL = ("select",)
 
 

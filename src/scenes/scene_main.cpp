@@ -25,6 +25,7 @@ const eng::Vec2 kModeSize{560, 160};
 // Four ways onward between the best score and the small buttons.
 const eng::Vec2 kPvpPos{0, 60}, kPvcPos{0, -120}, kOnlinePos{0, -300}, kShopPos{0, -480};
 constexpr int kModeLabelFont = 50;
+const eng::Color kOnlineColour = eng::Color::FromBytes(22, 160, 133);
 const eng::Vec2 kSmallSize{150, 150};
 constexpr float kSmallRowY = -680;
 // Between the small buttons' centres, in a row centred on the screen: five
@@ -66,14 +67,17 @@ void BuildMain(eng::Engine& e) {
   };
   modeButton("PlayerVsPlayer", kPvpPos, "ui/btn_pvp.png", call([](TitleGui& g) { g.PlayerVsPlayer(); }));
   modeButton("PlayerVsComputer", kPvcPos, "ui/btn_pvc.png", call([](TitleGui& g) { g.PlayerVsComputer(); }));
-  modeButton("Online", kOnlinePos, "ui/btn_online.png", call([](TitleGui& g) { g.GoOnline(); }));
+  // A plate of its own colour: no picture, so the title's first visit in a
+  // browser brings nothing more.
+  modeButton("Online", kOnlinePos, "", call([](TitleGui& g) { g.GoOnline(); }))->color = kOnlineColour;
   modeButton("Shop", kShopPos, "ui/btn_shop.png", call([](TitleGui& g) { g.GoShopping(); }));
   auto modeLabel = [&](const char* name, eng::Vec2 pos) {
     return arena::MakeText(e, canvas, name, {pos.x + 60, pos.y}, {400, 80}, kModeLabelFont);
   };
   eng::Text* pvpLabel = modeLabel("PvpLabel", kPvpPos);
   eng::Text* pvcLabel = modeLabel("PvcLabel", kPvcPos);
-  eng::Text* onlineLabel = modeLabel("OnlineLabel", kOnlinePos);
+  // No icon on its plate: its word in the middle.
+  eng::Text* onlineLabel = arena::MakeText(e, canvas, "OnlineLabel", kOnlinePos, {500, 80}, kModeLabelFont);
   eng::Text* shopLabel = modeLabel("ShopLabel", kShopPos);
 
   // Music, effects, trophies, the two languages and, where it can be had,
