@@ -16,7 +16,8 @@ from PIL import Image
 
 # (picture, side in pixels, the colour under it: ArenaLook::background)
 OPAQUE = [("arena/floor.png", 1408, (14, 18, 30))]
-QUALITY = 72
+# 65 looks the same as 72 on this dark floor and leaves the title room.
+QUALITY = 65
 
 
 def main(root):
