@@ -42,6 +42,11 @@
   if (!args.includes('--relay')) {
     args.push('--relay', relay || (location.protocol === 'https:' ? 'wss://' : 'ws://') + location.host + '/relay');
   }
+  // The room's link a host here shares names this page (and its relay, if
+  // not the default), never the flags of this visit.
+  if (!args.includes('--page-url') && /^https?:$/.test(location.protocol)) {
+    args.push('--page-url', location.origin + location.pathname + (relay ? '?relay=' + encodeURIComponent(relay) : ''));
+  }
   // A second link opened in a tab already playing: start again with it.
   window.addEventListener('hashchange', () => {
     if (/^#join=/.test(location.hash)) location.reload();
