@@ -258,6 +258,7 @@ class Engine {
   uint64_t treeEpoch_ = 0;
   uint64_t activeEpoch_ = 0;
   uint64_t liveEpoch_ = 0;
+  uint64_t poseClock_ = 0;  // moved by every node's local transform or parent change
   uint64_t listsTree_ = ~uint64_t(0), listsLive_ = ~uint64_t(0);  // what the lists were built at
   std::vector<LiveCall> updates_, fixedUpdates_;
   uint64_t startsTree_ = ~uint64_t(0), startsLive_ = ~uint64_t(0);  // what the last starts pass saw

@@ -63,6 +63,7 @@ Node::Node(Engine* engine, std::string name)
       name_(std::move(name)),
       activeEpoch_(&engine->activeEpoch_),
       frame_(&engine->time().frame),
+      poseClock_(&engine->poseClock_),
       placedIn_(*frame_) {}
 Node::~Node() = default;
 
@@ -144,6 +145,7 @@ void Node::SetParent(Node* parent, bool keepWorld) {
   parent_ = parent;
   if (parent_) parent_->children_.push_back(this);
   placedIn_ = *frame_;
+  posedAt_ = ++*poseClock_;
   engine_->TreeChanged(true);
 
   if (keepWorld) {
@@ -172,6 +174,12 @@ Affine Node::WorldMatrix() const {
   Affine m = LocalMatrix();
   for (const Node* p = parent_; p; p = p->parent_) m = p->LocalMatrix() * m;
   return m;
+}
+
+uint64_t Node::PosedAt() const {
+  uint64_t at = 0;
+  for (const Node* n = this; n; n = n->parent_) at = std::max(at, n->posedAt_);
+  return at;
 }
 
 Vec3 Node::Position() const {

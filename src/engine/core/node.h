@@ -183,6 +183,11 @@ class Node {
   Vec2 Right() const;               // world direction of local +x, unit length
   Vec2 TransformPoint(Vec2 local) const;
   Vec2 InverseTransformPoint(Vec2 world) const;
+  // The engine's count of transform changes at the last change of this node's
+  // local transform or parent, or of an ancestor's: while it stays at or
+  // below a count read earlier, the world transform is what it was then.
+  uint64_t PosedAt() const;
+  uint64_t PoseClock() const { return *poseClock_; }
   // The world transform as the display shows it now: between the node's place
   // before the last game frame and after it, by the engine's draw blend.
   Affine DrawMatrix() const;
@@ -250,6 +255,7 @@ class Node {
   // before it, for drawing between the two.
   void Moving() {
     if (movedIn_ != *frame_) KeepPlace();
+    posedAt_ = ++*poseClock_;
   }
   void KeepPlace();
   Affine DrawLocal(float blend, int64_t lastFrame) const;
@@ -281,6 +287,8 @@ class Node {
   mutable uint64_t activeAt_ = ~uint64_t(0);
   mutable bool activeIn_ = false;
   const int64_t* frame_;   // the engine's game frame
+  uint64_t* poseClock_;    // the engine's count of local transform and parent changes
+  uint64_t posedAt_ = 0;   // that count at this node's last one
   int64_t movedIn_ = -1;   // the game frame of the last change
   int64_t placedIn_ = -1;  // made or re-parented: drawn where it is, not slid in
   Vec3 prevPos_{};

@@ -122,26 +122,41 @@ void Physics::SyncBody(CircleCollider* c) {
     if (c->body_->IsEnabled()) c->body_->SetEnabled(false);
     return;
   }
-  // One world matrix gives both the centre and the scale.
-  Affine m = c->node()->WorldMatrix();
-  float sx = std::sqrt(m.a * m.a + m.b * m.b), sy = std::sqrt(m.c * m.c + m.d * m.d);
-  float r = std::max(c->radius * std::max(sx, sy), 1e-4f);
-  bool resized = r != c->bodyRadius_;
-  if (resized) {
-    // Resize in place: the fixture and its touching contacts stay, so a growing
-    // trigger does not begin its contacts again. SetTransform below refreshes
-    // the broad-phase box.
-    c->bodyRadius_ = r;
-    c->body_->GetFixtureList()->GetShape()->m_radius = r * kScale;
+  // Placed again only when the node or an ancestor moved, or the radius or
+  // the offset changed, since the last time: most colliders stand still.
+  Node* n = c->node();
+  const bool moved = !c->placed_ || n->PosedAt() > c->placedAt_ || c->radius != c->placedRadius_ ||
+                     c->offset != c->placedOffset_;
+  Affine m;
+  bool resized = false;
+  if (moved) {
+    c->placed_ = true;
+    c->placedAt_ = n->PoseClock();
+    c->placedRadius_ = c->radius;
+    c->placedOffset_ = c->offset;
+    // One world matrix gives both the centre and the scale.
+    m = n->WorldMatrix();
+    float sx = std::sqrt(m.a * m.a + m.b * m.b), sy = std::sqrt(m.c * m.c + m.d * m.d);
+    float r = std::max(c->radius * std::max(sx, sy), 1e-4f);
+    resized = r != c->bodyRadius_;
+    if (resized) {
+      // Resize in place: the fixture and its touching contacts stay, so a growing
+      // trigger does not begin its contacts again. SetTransform below refreshes
+      // the broad-phase box.
+      c->bodyRadius_ = r;
+      c->body_->GetFixtureList()->GetShape()->m_radius = r * kScale;
+    }
   }
   if (c->isTrigger != c->bodyTrigger_) {
     c->bodyTrigger_ = c->isTrigger;
     c->body_->GetFixtureList()->SetFilterData(FilterFor(c->isTrigger));
   }
-  Vec2 p = m.Apply(c->offset);
-  if (p != c->bodyPos_ || resized) {
-    c->bodyPos_ = p;
-    c->body_->SetTransform(b2Vec2(p.x * kScale, p.y * kScale), 0);
+  if (moved) {
+    Vec2 p = m.Apply(c->offset);
+    if (p != c->bodyPos_ || resized) {
+      c->bodyPos_ = p;
+      c->body_->SetTransform(b2Vec2(p.x * kScale, p.y * kScale), 0);
+    }
   }
   if (!c->body_->IsEnabled()) c->body_->SetEnabled(true);
 }

@@ -37,6 +37,12 @@ class CircleCollider : public Component {
   float bodyRadius_ = -1;
   bool bodyTrigger_ = false;  // isTrigger as the fixture's filter knows it
   Vec2 bodyPos_{};
+  // The pose clock, radius and offset the body was last placed from: while
+  // none moved, neither did the body.
+  bool placed_ = false;
+  uint64_t placedAt_ = 0;
+  float placedRadius_ = 0;
+  Vec2 placedOffset_{};
 };
 
 struct RayHit {

@@ -1,6 +1,9 @@
 // Circle colliders, trigger contacts and ray casts.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include "engine/core/engine.h"
 #include "engine/physics/physics.h"
 #include "engine/engine_test_util.h"
@@ -81,6 +84,40 @@ TEST(EnginePhysics, CollidersFollowTheirNodesAndScale) {
   EXPECT_FLOAT_EQ(big.col->WorldRadius(), 1.5f);
   e.RunFrame();
   EXPECT_EQ(far.probe->triggers, 1);
+}
+
+// A body is placed again only when something it hangs on moved: each way of
+// moving a collider without touching its own node's place still moves it.
+TEST(EnginePhysics, CollidersFollowEveryAncestorAndTheirOwnFields) {
+  struct Case {
+    const char* name;
+    std::function<void(eng::Node* cable, eng::Node* arm, eng::Node* low, Body& hand)> change;
+  };
+  std::vector<Case> cases = {
+      {"an ancestor moves", [](eng::Node* cable, eng::Node*, eng::Node*, Body&) { cable->SetLocalPosition({0, -18, 0}); }},
+      {"the parent turns", [](eng::Node*, eng::Node* arm, eng::Node*, Body&) { arm->SetLocalRotation(180); }},
+      {"an ancestor flips", [](eng::Node* cable, eng::Node*, eng::Node*, Body&) { cable->SetLocalScale({1, -1, 1}); }},
+      {"another parent", [](eng::Node*, eng::Node*, eng::Node* low, Body& hand) { hand.node->SetParent(low, false); }},
+      {"the radius grows", [](eng::Node*, eng::Node*, eng::Node*, Body& hand) { hand.col->radius = 20; }},
+      {"the offset moves", [](eng::Node*, eng::Node*, eng::Node*, Body& hand) { hand.col->offset = {0, -18}; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    eng::Engine e(OneStepPerFrame());
+    eng::Node* cable = e.CreateNode("cable");
+    eng::Node* arm = e.CreateNode("arm", cable);
+    eng::Node* low = e.CreateNode("low");
+    low->SetPosition({0, -18, 0});
+    Body hand = MakeBody(e, "hand", {0, 0}, 0.5f, true);
+    hand.node->SetParent(arm, false);
+    hand.node->SetLocalPosition({0, 9, 0});  // 19 above the robot
+    MakeBody(e, "robot", {0, -10}, 1.0f, false);
+    RunFrames(e, 3);
+    ASSERT_EQ(hand.probe->triggers, 0);
+    c.change(cable, arm, low, hand);
+    e.RunFrame();
+    EXPECT_EQ(hand.probe->triggers, 1);
+  }
 }
 
 TEST(EnginePhysics, ReEnabledWhileOverlappingBeginsANewContact) {
