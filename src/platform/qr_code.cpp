@@ -36,7 +36,7 @@ EM_JS(int, zorbo_qr_encode, (const char* script, const uint8_t* data, int length
       Module.zorboQrEncoder = module.exports;
     }
     // Its byte mode takes a string of char codes 0 to 255: the bytes as they are.
-    let text = '';
+    let text = "";
     for (let i = 0; i < length; ++i) text += String.fromCharCode(HEAPU8[data + i]);
     const qr = Module.zorboQrEncoder(0, 'M');
     qr.addData(text, 'Byte');
