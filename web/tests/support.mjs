@@ -230,8 +230,10 @@ export async function firstVisitWalk(context, base, { throttle = true, cpuRate =
   });
   const start = Date.now();
   await page.goto(pageUrl(base, ['--trace', '/trace.jsonl', '--lang', 'English'], EARLY_WALK), { waitUntil: 'commit' });
-  await page.waitForFunction(() => window.titleAt !== undefined, null, { timeout: 300000, polling: 50 });
+  // The bytes when the game starts, before the background download does.
+  await page.waitForFunction(() => window.Module && window.Module.started, null, { timeout: 300000, polling: 50 });
   const toTitle = { ms: Date.now() - start, bytes: [...bytes.values()].reduce((a, b) => a + b, 0) };
+  await page.waitForFunction(() => window.titleAt !== undefined, null, { timeout: 300000, polling: 50 });
   if (taskTimes) await context.browser().startTracing(page, { categories: ['toplevel'] });
   const t = await waitForTrace(page, (tr) => values(tr, 'scene', 'name').includes('PlayerVsPlayer') &&
     lastFrame(tr) >= 120 + matchFrames, 'the match of the early walk', 600000);
