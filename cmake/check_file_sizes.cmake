@@ -1,0 +1,26 @@
+# A source file that grows past 650 lines holds more than one concept: split
+# it where its concepts part. src/engine keeps at most 20 files at its top
+# level (the rest live in its concept folders).
+#   cmake -DSRC_DIR=.../src -P check_file_sizes.cmake
+if(NOT DEFINED LIMIT)
+  set(LIMIT 650)
+endif()
+file(GLOB_RECURSE files RELATIVE ${SRC_DIR} ${SRC_DIR}/*.h ${SRC_DIR}/*.cpp)
+set(over)
+foreach(f ${files})
+  file(READ ${SRC_DIR}/${f} text)
+  string(REGEX MATCHALL "\n" ends "${text}")
+  list(LENGTH ends lines)
+  if(lines GREATER LIMIT)
+    list(APPEND over "${f} (${lines} lines)")
+  endif()
+endforeach()
+if(over)
+  list(JOIN over "\n  " shown)
+  message(FATAL_ERROR "over ${LIMIT} lines, split where the concepts part:\n  ${shown}")
+endif()
+file(GLOB top LIST_DIRECTORIES false ${SRC_DIR}/engine/*)
+list(LENGTH top count)
+if(count GREATER 20)
+  message(FATAL_ERROR "src/engine has ${count} files at its top level (at most 20)")
+endif()
