@@ -75,15 +75,19 @@ std::vector<std::string> ScenePictures(const std::string& scene) {
     for (int s = 1; s < int(GameConsts::Skins.size()); ++s) p.push_back(SkinPreview(SkinList(s)).path);
     return p;
   }
-  if (scene == "PlayerVsPlayer") {
-    // The ready panel, then the match: both seats' robots as last chosen, the
-    // effects they show at once and the controls.
+  if (scene == "PlayerVsPlayer" || scene == "PlayerVsComputer") {
+    // The ready panel, then the match: the robots as last chosen (the
+    // computer's is drawn at random as the match starts and decodes then),
+    // the effects they show at once and the controls.
     std::vector<std::string> p = {"ui/btn_prev.png",  "ui/btn_next.png",  "ui/btn_select.png", "fx/respawn.png",
                                   "fx/shield.png",    "fx/aim_pointer.png", "ui/btn_left.png",  "ui/btn_right.png",
                                   "ui/btn_flash.png", "ui/cool_flash.png", "ui/btn_hook.png",   "ui/cool_hook.png",
                                   "ui/btn_pause.png"};
     GameManager& gm = GameManager::Instance();
-    for (SkinList skin : {gm.Player1Skin(), gm.Player2Skin()}) {
+    std::vector<SkinList> skins = {gm.PlayerSkin()};
+    if (scene == "PlayerVsPlayer") skins = {gm.Player1Skin(), gm.Player2Skin()};
+    else p.push_back("fx/walk_dust.png");  // the computer walks at once
+    for (SkinList skin : skins) {
       p.push_back(SkinPreview(skin).path);
       for (std::string& part : SkinPictures(skin)) p.push_back(std::move(part));
     }
@@ -91,6 +95,8 @@ std::vector<std::string> ScenePictures(const std::string& scene) {
     p.erase(std::unique(p.begin(), p.end()), p.end());
     return p;
   }
+  // The lobby opens on host or join; the files it waits for are its match's.
+  if (scene == "Online") return {"ui/btn_home.png"};
   return {};
 }
 

@@ -17,6 +17,7 @@
 #include "support/press.h"
 #include "scenes/scene_assets.h"
 #include "scenes/scenes.h"
+#include "stage_service.h"
 
 TEST(SceneAssets, EveryPrefixOfEveryScene_FindsFiles) {
   RegisterGameScenes();
@@ -37,38 +38,54 @@ TEST(SceneAssets, EveryPrefixOfEveryScene_FindsFiles) {
 // The pictures decoded while a scene waits: every one it draws first beyond
 // the title's (which come with the page), and none it does not draw (decoded
 // and never drawn, it would stay in memory). A match: the ready panel, then
-// the first second of play.
+// the first second of play. The computer's robot is drawn at random as the
+// match starts: it cannot be named ahead, and decodes on entry.
 TEST(SceneAssets, ThePicturesDecodedAhead_AreWhatTheSceneDrawsBeyondTheTitle) {
   struct Case {
     const char* scene;
     std::vector<const char*> presses;
     size_t atLeast;
   };
-  for (const Case& c : {Case{"Shop", {}, 25}, Case{"PlayerVsPlayer", {"P1Select", "P2Select"}, 15}}) {
+  for (const Case& c : {Case{"Shop", {}, 25}, Case{"PlayerVsPlayer", {"P1Select", "P2Select"}, 15},
+                        Case{"PlayerVsComputer", {"Select"}, 15}, Case{"Online", {}, 1}}) {
     SCOPED_TRACE(c.scene);
     match_test::MatchEnv env;
     RegisterGameScenes();
-    std::set<std::string> drawn;
+    StageService online;  // the lobby's first screen: host or join
+    OnlineService::Set(&online);
+    std::set<std::string> drawn, computers;
     auto look = [&] {  // after the scene's Start: what a frame shows
       env.Frames(1);
       for (std::string& p : eng::pictures::ToDraw(env.e())) drawn.insert(std::move(p));
-      for (const auto& n : env.e().Nodes())  // the cable is drawn by its own look
-        if (auto* cable = n->ActiveInHierarchy() ? n->Get<CableLook>() : nullptr) drawn.insert(cable->sprite.path);
+      for (const auto& n : env.e().Nodes()) {
+        if (!n->ActiveInHierarchy()) continue;
+        auto* cable = n->Get<CableLook>();  // drawn by its own look
+        if (cable) drawn.insert(cable->sprite.path);
+        const eng::Node* up = n.get();
+        while (up && up->Tag() != "Computer") up = up->Parent();
+        if (!up) continue;
+        if (auto* s = n->Get<eng::SpriteRenderer>()) computers.insert(s->sprite.path);
+        if (cable) computers.insert(cable->sprite.path);
+      }
     };
     EXPECT_TRUE(env.e().LoadSceneNow("Main"));
     look();
     std::set<std::string> title = drawn;
     drawn.clear();
+    computers.clear();
     EXPECT_TRUE(env.e().LoadSceneNow(c.scene));
     for (int f = 0; f < 3; ++f) look();
     for (const char* b : c.presses) EXPECT_TRUE(test_support::PressButton(env.e(), 3, b)) << b;
     for (int f = 0; f < 60; ++f) look();
     std::vector<std::string> ahead = ScenePictures(c.scene);
     std::set<std::string> listed(ahead.begin(), ahead.end());
-    for (const std::string& p : drawn)
-      EXPECT_TRUE(title.count(p) || listed.count(p)) << p << " is drawn but not decoded ahead";
+    for (const std::string& p : drawn) {
+      bool computersRobot = computers.count(p) && p.rfind("robots/", 0) == 0;
+      EXPECT_TRUE(title.count(p) || listed.count(p) || computersRobot) << p << " is drawn but not decoded ahead";
+    }
     for (const std::string& p : listed) EXPECT_TRUE(drawn.count(p)) << p << " is decoded ahead but not drawn";
     EXPECT_GE(listed.size(), c.atLeast);
+    OnlineService::Set(nullptr);
   }
   for (const char* scene : {"Main", "Trophies"}) EXPECT_TRUE(ScenePictures(scene).empty()) << scene;
 }
