@@ -19,6 +19,7 @@ namespace {
 
 // A receiver that lets this much pile up is not reading: it is closed, not its sender.
 constexpr std::size_t kMaxQueuedBytes = 256 * 1024;
+constexpr int kSendBufferBytes = 64 * 1024;
 constexpr auto kHelloTime = std::chrono::seconds(10);
 constexpr auto kCloseGrace = std::chrono::seconds(5);
 
@@ -32,6 +33,10 @@ Session::Session(Socket socket, EventLoop& loop, Lobby& lobby, const Options& op
   auto remote = s.remote_endpoint(ec);
   addressKey_ = ec ? std::string("?") : JoinGuard::Key(remote.address());
   s.set_option(asio::ip::tcp::no_delay(true), ec);
+  // A fixed send buffer: the kernel would otherwise grow it to megabytes for
+  // a device that does not read, long before the relay's own limit (kMaxQueuedBytes)
+  // saw anything. 200 messages of 1 kB a second need far less.
+  s.set_option(asio::socket_base::send_buffer_size(kSendBufferBytes), ec);
 }
 
 Session::~Session() = default;

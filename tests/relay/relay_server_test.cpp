@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/beast/core/buffers_to_string.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/websocket.hpp>
+
 #include <functional>
 #include <set>
 
@@ -177,6 +182,74 @@ TEST(RelayServer, OversizedFloodsAndGarbageCloseOnlyTheOffender) {
   EXPECT_GE(read(fd, buf, sizeof buf), 0);  // an answer or the close, never a hang
   close(fd);
   EXPECT_TRUE(bystanders.Forwards());
+}
+
+// A device that stops reading while its partner sends within the limits: once
+// 256 kB wait for it, the relay closes it (`error slow`), its partner is told
+// and other rooms play on. Its receive window is made small so the kernel's
+// buffers fill in a moment and the relay's own queue takes the rest.
+TEST(RelayServer, ADeviceThatDoesNotReadIsClosedSlowAndOnlyItsRoomEnds) {
+  namespace asio = boost::asio;
+  namespace ws = boost::beast::websocket;
+  Relay relay;
+  ASSERT_TRUE(relay.up());
+  Pair bystanders(relay.url());
+  ASSERT_TRUE(bystanders.ok);
+  Device host;
+  std::string code = host.Host(relay.url());
+  ASSERT_FALSE(code.empty());
+
+  asio::io_context ioc;
+  asio::ip::tcp::socket socket(ioc);
+  socket.open(asio::ip::tcp::v4());
+  socket.set_option(asio::socket_base::receive_buffer_size(4096));
+  online::WsUrl url = *online::ParseWsUrl(relay.url());
+  socket.connect({asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(std::stoi(url.port))});
+  ws::stream<asio::ip::tcp::socket> reader(std::move(socket));
+  reader.handshake("127.0.0.1:" + url.port, "/");
+  boost::beast::flat_buffer buffer;
+  // One message with a timeout: its text, "<binary>", or "<closed CODE>".
+  auto next = [&](std::chrono::milliseconds timeout = 10s) {
+    std::string got = "<timeout>";
+    buffer.clear();
+    reader.async_read(buffer, [&](boost::beast::error_code ec, std::size_t) {
+      if (ec) got = "<closed " + std::to_string(reader.reason().code) + ">";
+      else if (reader.got_binary()) got = "<binary>";
+      else got = boost::beast::buffers_to_string(buffer.data());
+    });
+    ioc.restart();
+    ioc.run_for(timeout);
+    return got;
+  };
+  reader.text(true);
+  reader.write(asio::buffer(online::HelloLine()));
+  ASSERT_EQ(next(), online::WelcomeLine());
+  reader.write(asio::buffer("join " + code));
+  ASSERT_EQ(next(), online::PairedLine(false));
+  ASSERT_EQ(host.NextText(), online::PairedLine(true));
+
+  // 1000 bytes, 180 a second: under both limits. The reader reads nothing meanwhile.
+  const std::string message(1000, 'x');
+  auto until = std::chrono::steady_clock::now() + 60s;
+  Event told;
+  while (told.kind == Event::Timeout && std::chrono::steady_clock::now() < until) {
+    for (int i = 0; i < 9; ++i) host.SendBinary(message);
+    told = host.Next(50ms);
+  }
+  ASSERT_EQ(told.kind, Event::Text);
+  EXPECT_EQ(told.data, online::LeftLine());
+  EXPECT_TRUE(bystanders.Forwards());
+
+  // Read at last, it finds what it was sent, then why it was closed.
+  int forwarded = 0;
+  std::string last = next();
+  for (; last == "<binary>"; last = next()) ++forwarded;
+  EXPECT_GE(forwarded * message.size(), 256u * 1024u);
+  EXPECT_TRUE(StartsWith(last, "error slow")) << last;
+  EXPECT_EQ(next(), "<closed 1008>");
+  // The host may play again.
+  host.Send("create");
+  EXPECT_TRUE(StartsWith(host.NextText(), "room "));
 }
 
 TEST(RelayServer, FailedJoinsAreCountedPerAddress) {
