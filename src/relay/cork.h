@@ -12,6 +12,11 @@
 #include <boost/beast/core/error.hpp>
 #include <boost/beast/core/role.hpp>
 #include <boost/beast/websocket/teardown.hpp>
+#include <sys/socket.h>
+#include <cerrno>
+#include <cstdint>
+#include <ctime>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -43,19 +48,39 @@ class Cork {
   }
   std::size_t waiting() const { return gathered_.size() + sending_.size(); }
 
+  // For the load tool: every read also takes the kernel's time of arrival of
+  // what it read (the latest segment's, CLOCK_REALTIME), so a message's time
+  // through the relay ends when it reached the socket, not when the tool got
+  // round to it.
+  void TakeArrivalTimes() {
+    int on = 1;
+    takeTimes_ = setsockopt(socket_.native_handle(), SOL_SOCKET, SO_TIMESTAMPNS, &on, sizeof on) == 0;
+  }
+  // Of the last read; 0 when unknown.
+  std::int64_t arrivalNs() const { return arrivalNs_; }
+
   // Writes what has gathered, and what gathers meanwhile, one write at a time.
   // `keep` holds the owner while a write is out.
   void Flush(std::shared_ptr<void> keep) {
     if (!sending_.empty() || gathered_.empty()) return;
+    // Nearly always the socket takes it all at once: one system call, no
+    // waiting operation and no handler. Only what it does not take waits.
+    ssize_t n = ::send(socket_.native_handle(), gathered_.data(), gathered_.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+      gathered_.clear();
+      return Sent(boost::beast::error_code(errno, boost::system::system_category()));
+    }
+    if (n == ssize_t(gathered_.size())) {
+      gathered_.clear();
+      return Sent({});
+    }
+    if (n > 0) gathered_.erase(0, std::size_t(n));
     sending_.swap(gathered_);
     boost::asio::async_write(socket_, boost::asio::buffer(sending_),
                              [this, keep = std::move(keep)](boost::beast::error_code ec, std::size_t) mutable {
                                sending_.clear();
                                if (!ec && !gathered_.empty()) return Flush(std::move(keep));
-                               auto drained = std::move(whenDrained_);
-                               whenDrained_.clear();
-                               if (onSent_) onSent_(ec);
-                               for (auto& f : drained) f();
+                               Sent(ec);
                              });
   }
   // Runs `f` once nothing waits (at once if nothing does).
@@ -76,6 +101,16 @@ class Cork {
   // loop's next poll, after the wait is set.)
   template <class Buffers, class Handler>
   void async_read_some(const Buffers& b, Handler&& h) {
+    if (!drained_ && takeTimes_) {
+      boost::beast::error_code ec;
+      std::size_t n = Receive(b, ec);
+      if (ec != boost::asio::error::would_block) {
+        drained_ = !ec && n < boost::asio::buffer_size(b);
+        boost::asio::post(socket_.get_executor(), [h = std::forward<Handler>(h), ec, n]() mutable { h(ec, n); });
+        return;
+      }
+      drained_ = true;
+    }
     if (!drained_) {
       socket_.async_read_some(b, [this, b, h = std::forward<Handler>(h)](boost::beast::error_code ec,
                                                                         std::size_t n) mutable {
@@ -88,7 +123,7 @@ class Cork {
       drained_ = false;
       if (ec) return h(ec, std::size_t(0));
       if (!socket_.non_blocking()) socket_.non_blocking(true, ec);
-      std::size_t n = ec ? 0 : socket_.read_some(b, ec);
+      std::size_t n = ec ? 0 : takeTimes_ ? Receive(b, ec) : socket_.read_some(b, ec);
       if (ec == boost::asio::error::would_block) return async_read_some(b, std::move(h));  // woken for nothing
       drained_ = !ec && n < boost::asio::buffer_size(b);
       h(ec, n);
@@ -113,6 +148,44 @@ class Cork {
   }
 
  private:
+  void Sent(boost::beast::error_code ec) {
+    auto drained = std::move(whenDrained_);
+    whenDrained_.clear();
+    if (onSent_) onSent_(ec);
+    for (auto& f : drained) f();
+  }
+
+  template <class Buffers>
+  std::size_t Receive(const Buffers& b, boost::beast::error_code& ec) {
+    iovec parts[8];
+    std::size_t count = 0;
+    for (auto it = boost::asio::buffer_sequence_begin(b); it != boost::asio::buffer_sequence_end(b) && count < 8; ++it) {
+      boost::asio::mutable_buffer piece(*it);
+      parts[count++] = {piece.data(), piece.size()};
+    }
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(timespec))];
+    msghdr m{};
+    m.msg_iov = parts;
+    m.msg_iovlen = count;
+    m.msg_control = control;
+    m.msg_controllen = sizeof control;
+    ssize_t n = ::recvmsg(socket_.native_handle(), &m, MSG_DONTWAIT);
+    if (n < 0) {
+      ec = (errno == EAGAIN || errno == EWOULDBLOCK) ? boost::beast::error_code(boost::asio::error::would_block)
+                                                     : boost::beast::error_code(errno, boost::system::system_category());
+      return 0;
+    }
+    ec = n == 0 ? boost::beast::error_code(boost::asio::error::eof) : boost::beast::error_code{};
+    arrivalNs_ = 0;
+    for (cmsghdr* c = CMSG_FIRSTHDR(&m); c; c = CMSG_NXTHDR(&m, c))
+      if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_TIMESTAMPNS) {
+        timespec t;
+        std::memcpy(&t, CMSG_DATA(c), sizeof t);
+        arrivalNs_ = std::int64_t(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+      }
+    return std::size_t(n);
+  }
+
   template <class Buffers>
   std::size_t Gather(const Buffers& b) {
     bool was = gathered_.empty();
@@ -128,7 +201,8 @@ class Cork {
 
   Socket socket_;
   std::string gathered_, sending_;
-  bool drained_ = false;
+  bool drained_ = false, takeTimes_ = false;
+  std::int64_t arrivalNs_ = 0;
   std::function<void()> onGathered_;
   std::function<void(boost::beast::error_code)> onSent_;
   std::vector<std::function<void()>> whenDrained_;

@@ -1,6 +1,7 @@
 #include "relay/event_loop.h"
 
 #include <boost/asio/post.hpp>
+#include <thread>
 
 #include "relay/session.h"
 
@@ -16,10 +17,25 @@ EventLoop::EventLoop(std::size_t index, std::vector<std::unique_ptr<EventLoop>>&
 
 EventLoop* EventLoop::Current() { return tCurrent; }
 
-void EventLoop::Run() {
+void EventLoop::Run(std::chrono::microseconds batch) {
   tCurrent = this;
   outgoing_.resize(all_.size());
-  context_.run();
+  if (batch.count() == 0) {
+    context_.run();
+  } else {
+    // A busy loop takes what has come in one pass, then lets the next gather
+    // for a moment instead of waking for each message: a wake-up costs about
+    // as much as the message it brings. An idle loop sleeps until something comes.
+    while (!context_.stopped()) {
+      Clock::time_point start = Clock::now();
+      if (context_.poll() == 0) {
+        if (context_.run_one() == 0) break;
+        start = Clock::now();
+        context_.poll();
+      }
+      if (!context_.stopped()) std::this_thread::sleep_until(start + batch);
+    }
+  }
   tCurrent = nullptr;
 }
 

@@ -24,7 +24,7 @@ class EventLoop {
 
   EventLoop(std::size_t index, std::vector<std::unique_ptr<EventLoop>>& all);
   boost::asio::io_context& context() { return context_; }
-  void Run();  // on its own thread, until the context stops
+  void Run(std::chrono::microseconds batch);  // on its own thread, until the context stops
   // The loop of the calling thread (null off the relay's threads).
   static EventLoop* Current();
 

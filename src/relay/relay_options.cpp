@@ -31,7 +31,7 @@ bool ParseHostPort(const std::string& text, std::string* host, unsigned short* p
 std::string UsageText() {
   return "usage: zorbo-relay [--listen HOST:PORT] [--shard I/N --peers URL0,URL1,...]\n"
          "                   [--delay-ms D] [--jitter-ms J] [--idle-seconds S]\n"
-         "                   [--max-rooms N] [--threads T]\n"
+         "                   [--max-rooms N] [--threads T] [--batch-us U]\n"
          "  --listen HOST:PORT  address to listen on (default 127.0.0.1:8081; port 0 picks one)\n"
          "  --shard I/N         this relay is shard I of N (default 0/1)\n"
          "  --peers URLS        the N relays' public URLs (ws:// or wss://), in shard order\n"
@@ -39,7 +39,9 @@ std::string UsageText() {
          "  --jitter-ms J       vary that by up to J ms either way, keeping the order (tests)\n"
          "  --idle-seconds S    close a connection silent for S seconds (default 60)\n"
          "  --max-rooms N       refuse new rooms past N (default 50000)\n"
-         "  --threads T         network threads (default: cores, at most 4)\n";
+         "  --threads T         network threads (default: cores, at most 8)\n"
+         "  --batch-us U        a busy thread lets messages gather U microseconds between\n"
+         "                      passes (default 500; 0 wakes for each)\n";
 }
 
 std::variant<Options, Usage, std::string> ParseOptions(const std::vector<std::string>& args) {
@@ -50,7 +52,7 @@ std::variant<Options, Usage, std::string> ParseOptions(const std::vector<std::st
     if (flag == "--help" || flag == "-h") return Usage{};
     if (!flag.starts_with("--")) return "unexpected argument '" + flag + "'";
     static const std::vector<std::string> known{"--listen",       "--shard",     "--peers",  "--delay-ms",
-                                                "--jitter-ms",    "--idle-seconds", "--max-rooms", "--threads"};
+                                                "--jitter-ms",    "--idle-seconds", "--max-rooms", "--threads", "--batch-us"};
     if (std::find(known.begin(), known.end(), flag) == known.end()) return "unknown flag " + flag;
     if (i + 1 >= args.size()) return flag + " needs a value";
     const std::string& value = args[++i];
@@ -95,6 +97,8 @@ std::variant<Options, Usage, std::string> ParseOptions(const std::vector<std::st
       bad = number(1, 10000000, &o.maxRooms);
     } else if (flag == "--threads") {
       bad = number(1, 64, &o.threads);
+    } else if (flag == "--batch-us") {
+      bad = number(0, 5000, &o.batchUs);
     } else {
       return "unknown flag " + flag;
     }

@@ -20,7 +20,8 @@ struct Options {
   int jitterMs = 0;                // uniform in [-jitter, +jitter], never reordering
   int idleSeconds = online::kDefaultIdleSeconds;
   int maxRooms = 50000;
-  int threads = 0;                 // 0: up to 4, one a core
+  int threads = 0;                 // 0: up to 8, one a core
+  int batchUs = 500;               // a busy thread lets messages gather this long between passes
 };
 
 struct Usage {};  // --help

@@ -14,7 +14,7 @@ using tcp = asio::ip::tcp;
 namespace {
 
 int ThreadCount(const Options& o) {
-  return o.threads > 0 ? o.threads : static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+  return o.threads > 0 ? o.threads : static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
 }
 
 std::vector<std::unique_ptr<EventLoop>>& MakeLoops(std::vector<std::unique_ptr<EventLoop>>& loops, int n) {
@@ -105,9 +105,9 @@ void Server::Run() {
   std::vector<asio::executor_work_guard<asio::io_context::executor_type>> busy;
   for (std::size_t i = 1; i < loops_.size(); ++i) {
     busy.push_back(asio::make_work_guard(loops_[i]->context()));  // a loop with no connection yet waits for one
-    pool.emplace_back([this, i] { loops_[i]->Run(); });
+    pool.emplace_back([this, i] { loops_[i]->Run(std::chrono::microseconds(options_.batchUs)); });
   }
-  loops_[0]->Run();
+  loops_[0]->Run(std::chrono::microseconds(options_.batchUs));
   for (auto& loop : loops_) loop->context().stop();
   for (auto& t : pool) t.join();
 }

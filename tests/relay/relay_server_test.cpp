@@ -398,6 +398,7 @@ TEST(RelayServer, BadFlagsSayWhyAndExit2) {
            {{"--idle-seconds", "0"}, "--idle-seconds takes a whole number"},
            {{"--frobnicate", "1"}, "unknown flag --frobnicate"},
            {{"--threads"}, "--threads needs a value"},
+           {{"--batch-us", "9000"}, "--batch-us takes a whole number"},
        }) {
     Process relay(ZORBO_RELAY_BINARY, c.args);
     EXPECT_EQ(relay.Wait(), 2) << c.words;
@@ -424,16 +425,20 @@ TEST(RelayLoad, BadFlagsSayWhyAndExit2) {
 }
 
 TEST(RelayLoad, AFewRoomsLoseNothing) {
-  Relay relay;
-  ASSERT_TRUE(relay.up());
-  Process load(ZORBO_RELAY_LOAD_BINARY, {"--url", relay.url(), "--rooms", "8", "--seconds", "2", "--threads", "2",
-                                          "--relay-pid", std::to_string(relay.process().pid())});
-  EXPECT_EQ(load.Wait(30s), 0);
-  std::string out = load.RestOfStdout();
-  EXPECT_NE(out.find("rooms 8 paired of 8"), std::string::npos) << out;
-  EXPECT_NE(out.find(", lost 0, out of order 0"), std::string::npos) << out;
-  EXPECT_NE(out.find("added latency p50 "), std::string::npos) << out;
-  EXPECT_NE(out.find("relay cpu "), std::string::npos) << out;
+  // Both ways a thread runs: gathering between passes (the default) and waking for each message.
+  for (std::vector<std::string> args : {std::vector<std::string>{}, {"--batch-us", "0"}}) {
+    Relay relay(args);
+    ASSERT_TRUE(relay.up());
+    Process load(ZORBO_RELAY_LOAD_BINARY, {"--url", relay.url(), "--rooms", "8", "--seconds", "2", "--threads",
+                                            "2", "--relay-pid", std::to_string(relay.process().pid())});
+    EXPECT_EQ(load.Wait(30s), 0);
+    std::string out = load.RestOfStdout();
+    EXPECT_NE(out.find("rooms 8 paired of 8"), std::string::npos) << out;
+    EXPECT_NE(out.find(", lost 0, out of order 0"), std::string::npos) << out;
+    EXPECT_NE(out.find("added latency p50 "), std::string::npos) << out;
+    EXPECT_EQ(out.find("no arrival time from the kernel"), std::string::npos) << out;
+    EXPECT_NE(out.find("relay cpu "), std::string::npos) << out;
+  }
 }
 
 }  // namespace

@@ -32,6 +32,7 @@ class LoadClient : public std::enable_shared_from_this<LoadClient> {
     ws_.next_layer().OnEvents(
         [this] {
           // Sent once the handlers of this wake-up have written.
+          if (sendingNow_) return;
           boost::asio::post(ws_.get_executor(), [this, self = shared_from_this()] {
             if (!ended_) ws_.next_layer().Flush(self);
           });
@@ -48,6 +49,7 @@ class LoadClient : public std::enable_shared_from_this<LoadClient> {
       if (ec) return End(ec.message());
       boost::beast::error_code ignored;
       ws_.next_layer().next_layer().set_option(boost::asio::ip::tcp::no_delay(true), ignored);
+      ws_.next_layer().TakeArrivalTimes();
       ws_.read_message_max(64 * 1024);
       ws_.async_handshake(hostHeader, target, [this, self](boost::beast::error_code ec) {
         if (ec) return End(ec.message());
@@ -65,6 +67,16 @@ class LoadClient : public std::enable_shared_from_this<LoadClient> {
     ws_.write(boost::asio::buffer(data.data(), data.size()), ec);
     if (ec) End(ec.message());
   }
+  // Sends at once (when nothing is still on its way), so the time written into
+  // the message is the time it leaves.
+  void SendNow(std::string_view data, bool binary) {
+    sendingNow_ = true;
+    Send(data, binary);
+    sendingNow_ = false;
+    if (!ended_) ws_.next_layer().Flush(shared_from_this());
+  }
+  // The kernel's time of arrival of the last read (CLOCK_REALTIME ns), 0 when unknown.
+  std::int64_t arrivalNs() const { return ws_.next_layer().arrivalNs(); }
 
   void Close() {
     handlers_ = {};
@@ -101,5 +113,5 @@ class LoadClient : public std::enable_shared_from_this<LoadClient> {
   boost::beast::websocket::stream<relay::Cork> ws_;
   Handlers handlers_;
   boost::beast::flat_buffer buffer_;
-  bool open_ = false, ended_ = false;
+  bool open_ = false, ended_ = false, sendingNow_ = false;
 };

@@ -52,8 +52,13 @@ std::string LoopbackAddress(int index) {
   return "127." + std::to_string(1 + a) + "." + std::to_string(b) + "." + std::to_string(c);
 }
 
+// The clock of the kernel's arrival times (SO_TIMESTAMPNS): a message's time
+// through the relay runs from just before its send to its arrival in the
+// receiving socket, so this tool's own delays in reading are not counted.
 std::int64_t NowNs() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
+  timespec t;
+  clock_gettime(CLOCK_REALTIME, &t);
+  return std::int64_t(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
 }
 
 struct Device;
@@ -83,6 +88,7 @@ struct Worker {
   std::size_t nextSetup = 0;
   int setupsInFlight = 0;
   LatencyHistogram latency;
+  std::uint64_t untimed = 0;  // messages without the kernel's time of arrival
   std::mt19937 rng{12345};
   std::atomic<int>* pairedRooms = nullptr;
   std::atomic<int>* failedRooms = nullptr;
@@ -139,7 +145,9 @@ struct Worker {
       std::int64_t sentNs;
       std::memcpy(&seq, data.data(), 4);
       std::memcpy(&sentNs, data.data() + 8, 8);
-      latency.Add(NowNs() - sentNs);
+      std::int64_t arrived = d.link->arrivalNs();
+      latency.Add((arrived ? arrived : NowNs()) - sentNs);
+      if (!arrived) ++untimed;
       if (seq != d.nextSeqExpected) ++d.outOfOrder;
       d.nextSeqExpected = seq + 1;
       ++d.received;
@@ -193,7 +201,7 @@ struct Worker {
           std::int64_t ns = NowNs();
           std::memcpy(payload.data(), &seq, 4);
           std::memcpy(payload.data() + 8, &ns, 8);
-          d->link->Send(payload, true);
+          d->link->SendNow(payload, true);
           ++d->sent;
           put.fetch_add(1, std::memory_order_relaxed);
           d->nextSend += period;
@@ -384,7 +392,7 @@ int main(int argc, char** argv) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
 
-  std::uint64_t sent = 0, received = 0, outOfOrder = 0, unwritten = 0;
+  std::uint64_t sent = 0, received = 0, outOfOrder = 0, unwritten = 0, untimed = 0;
   int closedEarly = 0;
   // What this tool itself had not yet written tells its own limit from the relay's.
   for (auto& w : workers) {
@@ -411,6 +419,7 @@ int main(int argc, char** argv) {
   for (auto& t : pool) t.join();
   for (auto& w : workers) {
     all.Merge(w->latency);
+    untimed += w->untimed;
     if (failure.empty()) failure = w->failure;
     for (auto& r : w->rooms)
       for (Device* d : {r->host.get(), r->joiner.get()}) {
@@ -431,6 +440,8 @@ int main(int argc, char** argv) {
   double toolCpu = static_cast<double>(self.ru_utime.tv_sec + self.ru_stime.tv_sec) +
                    static_cast<double>(self.ru_utime.tv_usec + self.ru_stime.tv_usec) / 1e6;
   std::printf("this tool used %.1f s of CPU in all\n", toolCpu);
+  if (untimed > 0)
+    std::printf("%" PRIu64 " messages had no arrival time from the kernel: timed when this tool read them\n", untimed);
   std::printf("added latency p50 %.3f ms, p99 %.3f ms, p99.9 %.3f ms, max %.3f ms\n", all.Percentile(0.50) / 1e6,
               all.Percentile(0.99) / 1e6, all.Percentile(0.999) / 1e6, all.max() / 1e6);
   if (before.ok && after.ok)
