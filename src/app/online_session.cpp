@@ -51,11 +51,22 @@ OnlineService::Failure Classify(const std::string& why) {
   if (has("already has two players")) return F::Full;
   if (has("speaks version")) return F::Version;
   if (has("too many") || has("refused")) return F::Refused;
+  // The relay's own rubbish (online_link.cpp's words for it).
+  if (has("the relay sent") || has("out of turn") || has("round in circles") || has("a room for a joiner"))
+    return F::RelayMalformed;
   return F::Broken;
 }
 
-}  // namespace
+// The end of the link in the trace: the relay's rubbish is `malformed`,
+// anything else the partner gone.
+void TraceEnd(OnlineService::Failure f) {
+  if (f == OnlineService::Failure::RelayMalformed)
+    TraceOnline("malformed", {{"from", std::string("relay")}});
+  else
+    TraceOnline("left");
+}
 
+}  // namespace
 
 OnlineSession::OnlineSession(eng::Engine& e, Config c)
     : engine_(e), config_(std::move(c)) {}
@@ -205,6 +216,11 @@ void OnlineSession::Malformed(const std::string& why) {
   if (malformed_.empty()) malformed_ = why;
 }
 
+void OnlineSession::FailMalformed() {
+  TraceOnline("malformed", {{"from", std::string("partner")}});
+  Fail(Failure::Malformed, "the online match ended: " + malformed_, 1);
+}
+
 void OnlineSession::OnEnd(const std::string& why, bool partnerLeft) {
   if (stage_ == Stage::Playing) {
     // Frames whose inputs are in still play; the end shows when the match stalls.
@@ -213,8 +229,9 @@ void OnlineSession::OnEnd(const std::string& why, bool partnerLeft) {
     return;
   }
   if (stage_ == Stage::Idle || stage_ == Stage::Over) return;
-  TraceOnline("left");
-  Fail(partnerLeft ? Failure::PartnerLeft : Classify(why), "no online match: " + why, 1);
+  const Failure f = partnerLeft ? Failure::PartnerLeft : Classify(why);
+  TraceEnd(f);
+  Fail(f, "no online match: " + why, 1);
 }
 
 void OnlineSession::OnGame(std::string_view data) {
@@ -309,7 +326,7 @@ void OnlineSession::Poll() {
       // The profile's skin, as the player would have confirmed it.
       Confirm(int(GameManager::Instance().PlayerSkin()));
     }
-    if (!malformed_.empty()) return Fail(Failure::Broken, "the online match ended: " + malformed_, 1);
+    if (!malformed_.empty()) return FailMalformed();
     if (host_ && confirmed_ && probesBack_ == kProbes && !sentReady_) {
       Send(online::EncodeReady({mySkin_, config_.seed, online::DelayForRoundTrip(worstRoundTripMs_)}));
       sentReady_ = true;
@@ -318,7 +335,7 @@ void OnlineSession::Poll() {
     return;
   }
   if (stage_ != Stage::Playing) return;
-  if (!malformed_.empty()) return Fail(Failure::Broken, "the online match ended: " + malformed_, 1);
+  if (!malformed_.empty()) return FailMalformed();
   if (locked_ && ls_->Desync()) {
     TraceOnline("desync", {{"frame", int64_t(*ls_->Desync())}});
     return Fail(Failure::Desync,
@@ -327,10 +344,13 @@ void OnlineSession::Poll() {
                 1);
   }
   if (locked_ && !ls_->Ready() && (partnerGone_ || now - heard_ > kPartnerSilentSeconds)) {
-    TraceOnline("left");
-    if (partnerLeftWhy_.empty())
+    if (partnerLeftWhy_.empty()) {
+      TraceOnline("left");
       return Fail(Failure::PartnerLeft, "the other player has left; the match has ended", 0);
-    return Fail(Classify(partnerLeftWhy_), "the online match ended: " + partnerLeftWhy_, 1);
+    }
+    const Failure f = Classify(partnerLeftWhy_);
+    TraceEnd(f);
+    return Fail(f, "the online match ended: " + partnerLeftWhy_, 1);
   }
   if (!locked_ && partnerGone_) {
     // Over the result card: no rematch can come any more.

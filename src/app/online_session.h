@@ -80,6 +80,7 @@ class OnlineSession : public OnlineService, public eng::FrameGate {
   void Send(std::string data);
   void StartMatch();
   void Malformed(const std::string& why);
+  void FailMalformed();  // a malformed message ends the session with words
 
   eng::Engine& engine_;
   Config config_;

@@ -17,22 +17,6 @@ void Click() {
   if (auto* sm = SoundManager::Instance()) sm->PlaySfx(Sfx::Button);
 }
 
-Strings::Online FailureWords(OnlineService::Failure f) {
-  using F = OnlineService::Failure;
-  using W = Strings::Online;
-  switch (f) {
-    case F::Unreachable: return W::Unreachable;
-    case F::NoSuchRoom: return W::NoSuchRoom;
-    case F::Full: return W::Full;
-    case F::Refused: return W::Refused;
-    case F::Version: return W::Version;
-    case F::PartnerLeft: return W::PartnerLeft;
-    case F::Desync: return W::Desync;
-    case F::NoRelay: return W::NoRelay;
-    default: return W::Broken;
-  }
-}
-
 }  // namespace
 
 void OnlineLobby::Start() {
@@ -99,7 +83,7 @@ void OnlineLobby::Update() {
       case St::Playing:
         break;  // the match scene is on its way
       case St::Over:
-        Say(MessageText, Strings::OnlineText(FailureWords(s->failure())));
+        Say(MessageText, Strings::OnlineText(OnlineService::Words(s->failure())));
         ShowOnly(MessageUI);
         break;
     }

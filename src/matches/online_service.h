@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "profile/strings.h"
+
 class OnlineService {
  public:
   enum class Stage {
@@ -17,7 +19,30 @@ class OnlineService {
     Over,        // ended by a failure (Failure() says which), or left
   };
   // What went wrong, for a message in the player's language.
-  enum class Failure { None, Unreachable, NoSuchRoom, Full, Refused, Version, PartnerLeft, Desync, Broken, NoRelay };
+  // Malformed: the other device sent something this game cannot read;
+  // RelayMalformed: the relay did.
+  enum class Failure {
+    None, Unreachable, NoSuchRoom, Full, Refused, Version, PartnerLeft, Desync, Broken, NoRelay, Malformed,
+    RelayMalformed
+  };
+  // The words a failure shows, on the Online scene and over the match alike.
+  static Strings::Online Words(Failure f) {
+    using F = Failure;
+    using W = Strings::Online;
+    switch (f) {
+      case F::Unreachable: return W::Unreachable;
+      case F::NoSuchRoom: return W::NoSuchRoom;
+      case F::Full: return W::Full;
+      case F::Refused: return W::Refused;
+      case F::Version: return W::Version;
+      case F::PartnerLeft: return W::PartnerLeft;
+      case F::Desync: return W::Desync;
+      case F::NoRelay: return W::NoRelay;
+      case F::Malformed: return W::PartnerMalformed;
+      case F::RelayMalformed: return W::RelayMalformed;
+      default: return W::Broken;
+    }
+  }
   // The device's own buttons in the match (the lockstep's input bits).
   enum Button : uint8_t { kLeft = 1, kRight = 2, kGrab = 4, kFlash = 8 };
   // A room code's letters (no I, L, O or Q) and length, as the relay gives them.

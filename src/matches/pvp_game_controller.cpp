@@ -91,15 +91,8 @@ void PVPGameController::Update() {
 
 void PVPGameController::OnlineEnded() {
   OnlineService* s = OnlineService::Get();
-  using F = OnlineService::Failure;
-  Strings::Online words = Strings::Online::Broken;
-  switch (s ? s->failure() : F::Broken) {
-    case F::PartnerLeft: words = Strings::Online::PartnerLeft; break;
-    case F::Desync: words = Strings::Online::Desync; break;
-    case F::Version: words = Strings::Online::Version; break;
-    case F::Unreachable: words = Strings::Online::Unreachable; break;
-    default: break;
-  }
+  const OnlineService::Failure f = s ? s->failure() : OnlineService::Failure::Broken;
+  const Strings::Online words = OnlineService::Words(f);
   if (OnlineEndText) OnlineEndText->SetText(Strings::OnlineText(words));
   Show(PauseUI, false);
   Show(ResultUI, false);

@@ -29,7 +29,7 @@ class Strings {
   enum class Online {
     ModeLabel, Title, Host, Join, Home, Cancel, Back, Connecting, Joining, YourCode, ShareHint, EnterCode,
     PickSkin, WaitPartner, Waiting, Rematch, PartnerRematch, YouWin, YouLose, Draw, Unreachable, NoSuchRoom, Full,
-    Refused, Version, PartnerLeft, Desync, Broken, NoRelay, LeaveMatch, Erase, Count
+    Refused, Version, PartnerLeft, Desync, Broken, NoRelay, LeaveMatch, Erase, PartnerMalformed, RelayMalformed, Count
   };
   static std::string OnlineText(Online t);  // in the profile's language
   static const char* OnlineText(Online t, bool korean);

@@ -267,7 +267,8 @@ TEST_P(ControlsReach, EveryScene) {
     w.Frames(2);
     w.Check(std::string("Online ready, selected ") + lang);
     for (auto f : {OnlineService::Failure::Unreachable, OnlineService::Failure::NoSuchRoom, OnlineService::Failure::Full,
-                   OnlineService::Failure::Refused, OnlineService::Failure::Version, OnlineService::Failure::NoRelay}) {
+                   OnlineService::Failure::Refused, OnlineService::Failure::Version, OnlineService::Failure::NoRelay,
+                   OnlineService::Failure::Malformed, OnlineService::Failure::RelayMalformed}) {
       online.now = OnlineService::Stage::Over;
       online.fail = f;
       w.Frames(2);
