@@ -95,10 +95,8 @@ constexpr OnlinePair kOnline[] = {
     {"이 버전에서는 온라인 대결을\n할 수 없습니다.", "Online play is not available\nin this version."},
     {"경기를 떠날까요?\n상대에게 알려집니다.", "Leave the match?\nThe other player will be told."},
     {"지우기", "DELETE"},
-    {"상대 기기가 이 게임이 읽을 수 없는\n메시지를 보내 경기를 끝냈습니다.",
-     "The other device sent something\nthis game could not read.\nThe match has ended."},
-    {"중계 서버가 이 게임이 읽을 수 없는\n메시지를 보내 연결을 끊었습니다.",
-     "The relay sent something\nthis game could not read.\nThe connection has ended."},
+    {"상대 기기가 이 게임이 읽을 수 없는\n메시지를 보냈습니다.", "The other device sent something\nthis game could not read."},
+    {"중계 서버가 이 게임이 읽을 수 없는\n메시지를 보냈습니다.", "The relay sent something\nthis game could not read."},
 };
 static_assert(std::size(kOnline) == size_t(Strings::Online::Count));
 }  // namespace
