@@ -416,6 +416,7 @@ TEST(RelayLoad, BadFlagsSayWhyAndExit2) {
            {{"--url", "http://127.0.0.1:1/", "--rooms", "2", "--seconds", "1"}, "--url takes a ws:// URL"},
            {{"--url", "ws://127.0.0.1:1/", "--rooms", "0", "--seconds", "1"}, "--rooms takes a whole number"},
            {{"--url", "ws://127.0.0.1:1/", "--rooms", "2", "--seconds", "1", "--size", "8"}, "--size takes"},
+           {{"--url", "ws://127.0.0.1:1/", "--rooms", "2", "--seconds", "1", "--batch-us", "-1"}, "--batch-us takes"},
            {{"--url", "ws://127.0.0.1:1/", "--bogus", "1"}, "unknown flag --bogus"},
        }) {
     Process load(ZORBO_RELAY_LOAD_BINARY, c.args);

@@ -3,7 +3,7 @@
 // address, and reports the time a message takes through the relay and how
 // many never arrived.
 //   zorbo-relay-load --url URL --rooms N --seconds S [--rate R] [--threads T]
-//                    [--size B] [--relay-pid PID]
+//                    [--size B] [--relay-pid PID] [--batch-us U]
 // Exit 0 when every room paired and nothing was lost, 1 otherwise, 2 on bad flags.
 #include <sys/resource.h>
 #include <unistd.h>
@@ -41,6 +41,7 @@ struct Flags {
   int rate = 60;
   int threads = 4;
   int size = 24;
+  int batchUs = 1000;
   long relayPid = 0;
 };
 
@@ -216,6 +217,22 @@ struct Worker {
     });
   }
 
+  // With `batch`, a pass over what has come, then a sleep until the next: a
+  // relay's send then seldom has to wake this thread, which on loopback the
+  // relay pays for (a real device's wake-up is its own). The times measured
+  // are the kernel's arrival times, so this wait is not counted.
+  void Run(std::chrono::microseconds batch) {
+    if (batch.count() == 0) {
+      ioc.run();
+      return;
+    }
+    while (!ioc.stopped()) {
+      Clock::time_point start = Clock::now();
+      ioc.poll();
+      if (!ioc.stopped()) std::this_thread::sleep_until(start + batch);
+    }
+  }
+
   void CloseAll() {
     stopped = true;
     for (auto& r : rooms)
@@ -256,14 +273,16 @@ ProcSample SampleProcess(long pid) {
 
 const char* kUsage =
     "usage: zorbo-relay-load --url URL --rooms N --seconds S [--rate R] [--threads T]\n"
-    "                        [--size B] [--relay-pid PID]\n"
+    "                        [--size B] [--relay-pid PID] [--batch-us U]\n"
     "  --url URL        the relay (ws://HOST:PORT/)\n"
     "  --rooms N        rooms of two devices each\n"
     "  --seconds S      how long the devices send\n"
     "  --rate R         messages a second from each device (default 60)\n"
     "  --threads T      threads of this tool (default 4)\n"
     "  --size B         bytes a message, 16 to 1024 (default 24)\n"
-    "  --relay-pid PID  also report that process's CPU and memory\n";
+    "  --relay-pid PID  also report that process's CPU and memory\n"
+    "  --batch-us U     each thread takes what came every U microseconds (default 1000;\n"
+    "                   0: woken by each message)\n";
 
 std::variant<Flags, std::string> ParseFlags(const std::vector<std::string>& args) {
   Flags f;
@@ -287,6 +306,7 @@ std::variant<Flags, std::string> ParseFlags(const std::vector<std::string>& args
     else if (flag == "--threads") n = number(1, 64), f.threads = n.value_or(0);
     else if (flag == "--size") n = number(16, 1024), f.size = n.value_or(0);
     else if (flag == "--relay-pid") n = number(1, 1L << 30), f.relayPid = n.value_or(0);
+    else if (flag == "--batch-us") n = number(0, 100000), f.batchUs = static_cast<int>(n.value_or(-1));
     else return "unknown flag " + flag;
     if (!n) return flag + " takes a whole number in its range, not '" + value + "'";
   }
@@ -353,7 +373,7 @@ int main(int argc, char** argv) {
   for (auto& w : workers) {
     guards.push_back(asio::make_work_guard(w->ioc));
     asio::post(w->ioc, [w = w.get()] { w->StartSetups(); });
-    pool.emplace_back([w = w.get()] { w->ioc.run(); });
+    pool.emplace_back([w = w.get(), batch = flags.batchUs] { w->Run(std::chrono::microseconds(batch)); });
   }
 
   Clock::time_point setupStart = Clock::now();
