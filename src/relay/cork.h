@@ -16,7 +16,10 @@
 #include <cerrno>
 #include <cstdint>
 #include <ctime>
+#include <cstddef>
 #include <cstring>
+#include <new>
+#include <type_traits>
 #include <functional>
 #include <memory>
 #include <string>
@@ -28,6 +31,21 @@ namespace relay {
 using Executor = boost::asio::io_context::executor_type;
 using Socket = boost::asio::basic_stream_socket<boost::asio::ip::tcp, Executor>;
 
+class Cork;
+
+// Where a Cork can leave the watch for its socket's readiness: an event loop
+// that polls one epoll set of its own each pass, so a read that found the
+// socket empty costs no system call to wait again (asio's wait re-arms its
+// epoll entry every time). Keys are the watcher's; 0 is none.
+class ReadWatch {
+ public:
+  virtual std::uint64_t Watch(Cork* cork, int fd) = 0;
+  virtual void Unwatch(std::uint64_t key) = 0;
+
+ protected:
+  ~ReadWatch() = default;
+};
+
 class Cork {
  public:
   using executor_type = Executor;
@@ -35,6 +53,35 @@ class Cork {
   using lowest_layer_type = Socket;
 
   explicit Cork(Socket socket) : socket_(std::move(socket)) {}
+  ~Cork() {
+    if (watch_) watch_->Unwatch(watchKey_);
+  }
+  Cork(const Cork&) = delete;
+  Cork& operator=(const Cork&) = delete;
+
+  // From now on an empty socket is waited for by `watch` (see ReadWatch);
+  // false, and nothing changes, when it cannot take the socket.
+  bool WatchReads(ReadWatch& watch) {
+    boost::beast::error_code ec;
+    socket_.non_blocking(true, ec);
+    if (ec) return false;
+    watchKey_ = watch.Watch(this, socket_.native_handle());
+    if (watchKey_ != 0) watch_ = &watch;
+    return watch_ != nullptr;
+  }
+  // The watcher's word: the socket has something (or has closed).
+  void OnReadable() {
+    if (!pending_) {
+      drained_ = false;
+      return;
+    }
+    pending_->Read(*this);
+  }
+  // The socket is closing: a read still waiting ends with operation_aborted.
+  void Abort() {
+    if (watch_) watch_->Unwatch(std::exchange(watchKey_, 0)), watch_ = nullptr;
+    if (pending_) pending_->Abort(*this);
+  }
 
   executor_type get_executor() noexcept { return socket_.get_executor(); }
   Socket& next_layer() { return socket_; }
@@ -111,6 +158,7 @@ class Cork {
       }
       drained_ = true;
     }
+    if (watch_) return WatchedRead(b, std::forward<Handler>(h));
     if (!drained_) {
       socket_.async_read_some(b, [this, b, h = std::forward<Handler>(h)](boost::beast::error_code ec,
                                                                         std::size_t n) mutable {
@@ -148,6 +196,64 @@ class Cork {
   }
 
  private:
+  // A read waiting for the watcher, kept in the Cork's own room (the stream
+  // has one read out at a time, of one type): no allocation a message.
+  struct Pending {
+    virtual void Read(Cork& c) = 0;
+    virtual void Abort(Cork& c) = 0;
+
+   protected:
+    ~Pending() = default;
+  };
+  template <class Buffers, class Handler>
+  struct PendingRead final : Pending {
+    PendingRead(const Buffers& b, Handler&& h) : buffers(b), handler(std::move(h)) {}
+    void Read(Cork& c) override {
+      boost::beast::error_code ec;
+      std::size_t n = c.socket_.read_some(buffers, ec);
+      if (ec == boost::asio::error::would_block) return;  // woken for nothing: keep waiting
+      c.drained_ = !ec && n < boost::asio::buffer_size(buffers);
+      Finish(c, ec, n);
+    }
+    void Abort(Cork& c) override {
+      Handler h = std::move(handler);
+      c.ClearPending(this);
+      boost::asio::post(c.socket_.get_executor(),
+                        [h = std::move(h)]() mutable { h(boost::asio::error::operation_aborted, std::size_t(0)); });
+    }
+    void Finish(Cork& c, boost::beast::error_code ec, std::size_t n) {
+      Handler h = std::move(handler);
+      c.ClearPending(this);
+      h(ec, n);
+    }
+    Buffers buffers;
+    Handler handler;
+  };
+  template <class P>
+  void ClearPending(P* p) {
+    pending_ = nullptr;
+    p->~P();
+  }
+
+  template <class Buffers, class Handler>
+  void WatchedRead(const Buffers& b, Handler&& h) {
+    using P = PendingRead<Buffers, std::decay_t<Handler>>;
+    if (!drained_) {
+      // More may be there already: try now (completing through the loop, never inside this call).
+      boost::beast::error_code ec;
+      std::size_t n = socket_.read_some(b, ec);
+      if (ec != boost::asio::error::would_block) {
+        drained_ = !ec && n < boost::asio::buffer_size(b);
+        boost::asio::post(socket_.get_executor(), [h = std::forward<Handler>(h), ec, n]() mutable { h(ec, n); });
+        return;
+      }
+      drained_ = true;
+    }
+    static_assert(sizeof(P) <= sizeof(pendingRoom_), "the read's handler outgrew the room kept for it");
+    static_assert(alignof(P) <= alignof(std::max_align_t));
+    pending_ = new (pendingRoom_) P(b, std::forward<Handler>(h));
+  }
+
   void Sent(boost::beast::error_code ec) {
     auto drained = std::move(whenDrained_);
     whenDrained_.clear();
@@ -202,6 +308,10 @@ class Cork {
   Socket socket_;
   std::string gathered_, sending_;
   bool drained_ = false, takeTimes_ = false;
+  ReadWatch* watch_ = nullptr;
+  std::uint64_t watchKey_ = 0;
+  Pending* pending_ = nullptr;
+  alignas(std::max_align_t) unsigned char pendingRoom_[512];
   std::int64_t arrivalNs_ = 0;
   std::function<void()> onGathered_;
   std::function<void(boost::beast::error_code)> onSent_;

@@ -1,5 +1,8 @@
 #include "relay/event_loop.h"
 
+#include <sys/epoll.h>
+#include <unistd.h>
+
 #include <boost/asio/post.hpp>
 #include <thread>
 
@@ -13,7 +16,70 @@ namespace {
 thread_local EventLoop* tCurrent = nullptr;
 }
 
-EventLoop::EventLoop(std::size_t index, std::vector<std::unique_ptr<EventLoop>>& all) : index_(index), all_(all) {}
+EventLoop::EventLoop(std::size_t index, std::vector<std::unique_ptr<EventLoop>>& all)
+    : index_(index), all_(all), epoll_(epoll_create1(EPOLL_CLOEXEC)) {}
+
+EventLoop::~EventLoop() {
+  // Reads still waiting hold their connections: hand them back to the
+  // context, whose end destroys them.
+  for (std::size_t i = 0; i < slots_.size(); ++i)
+    if (slots_[i].cork) slots_[i].cork->Abort();
+  if (epoll_ >= 0) close(epoll_);
+}
+
+std::uint64_t EventLoop::Watch(Cork* cork, int fd) {
+  if (!watching_ || epoll_ < 0) return 0;
+  std::uint32_t slot;
+  if (!freeSlots_.empty()) {
+    slot = freeSlots_.back();
+    freeSlots_.pop_back();
+  } else {
+    slot = std::uint32_t(slots_.size());
+    slots_.emplace_back();
+  }
+  slots_[slot].cork = cork;
+  std::uint64_t key = (std::uint64_t(slots_[slot].generation) << 32) | slot;
+  // Edge-triggered: told once each time something new comes.
+  epoll_event ev{};
+  ev.events = EPOLLIN | EPOLLRDHUP | EPOLLET;
+  ev.data.u64 = key;
+  if (epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &ev) != 0) {
+    slots_[slot].cork = nullptr;
+    freeSlots_.push_back(slot);
+    return 0;
+  }
+  return key + (std::uint64_t(1) << 63);  // never 0
+}
+
+void EventLoop::Unwatch(std::uint64_t key) {
+  if (key == 0) return;
+  key &= ~(std::uint64_t(1) << 63);
+  auto slot = std::uint32_t(key);
+  if (slot >= slots_.size() || slots_[slot].generation != std::uint32_t(key >> 32)) return;
+  // The socket leaves the set when it is closed; an event already taken for
+  // it finds the generation moved on.
+  slots_[slot].cork = nullptr;
+  ++slots_[slot].generation;
+  freeSlots_.push_back(slot);
+}
+
+std::size_t EventLoop::PollReads() {
+  std::size_t told = 0;
+  epoll_event events[256];
+  int n;
+  do {
+    n = epoll_wait(epoll_, events, 256, 0);
+    for (int i = 0; i < n; ++i) {
+      std::uint64_t key = events[i].data.u64;
+      auto slot = std::uint32_t(key);
+      if (slot < slots_.size() && slots_[slot].cork && slots_[slot].generation == std::uint32_t(key >> 32)) {
+        slots_[slot].cork->OnReadable();
+        ++told;
+      }
+    }
+  } while (n == 256);
+  return told;
+}
 
 EventLoop* EventLoop::Current() { return tCurrent; }
 
@@ -26,12 +92,22 @@ void EventLoop::Run(std::chrono::microseconds batch) {
     // A busy loop takes what has come in one pass, then lets the next gather
     // for a moment instead of waking for each message: a wake-up costs about
     // as much as the message it brings. An idle loop sleeps until something comes.
+    // Each pass first tells the connections whose sockets have something
+    // (inside the context, as asio would); asio's own wait, which also sees
+    // those sockets, wakes an idle loop.
+    watching_ = epoll_ >= 0;
+    std::size_t told = 0;
+    auto pass = [this, &told] {
+      asio::post(context_, [this, &told] { told = PollReads(); });
+      std::size_t ran = context_.poll();
+      return ran == 0 ? 0 : ran - 1 + told;
+    };
     while (!context_.stopped()) {
       Clock::time_point start = Clock::now();
-      if (context_.poll() == 0) {
+      if (pass() == 0) {
         if (context_.run_one() == 0) break;
         start = Clock::now();
-        context_.poll();
+        pass();
       }
       if (!context_.stopped()) std::this_thread::sleep_until(start + batch);
     }

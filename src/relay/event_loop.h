@@ -13,16 +13,25 @@
 #include <string_view>
 #include <vector>
 
+#include "relay/cork.h"
+
 namespace relay {
 
 class Session;
 struct Room;
 
-class EventLoop {
+class EventLoop final : public ReadWatch {
  public:
   using Clock = std::chrono::steady_clock;
 
   EventLoop(std::size_t index, std::vector<std::unique_ptr<EventLoop>>& all);
+  ~EventLoop();
+  EventLoop(const EventLoop&) = delete;
+  EventLoop& operator=(const EventLoop&) = delete;
+  // With passes (batch > 0) the loop watches its connections' reads itself.
+  bool watchesReads() const { return watching_; }
+  std::uint64_t Watch(Cork* cork, int fd) override;
+  void Unwatch(std::uint64_t key) override;
   boost::asio::io_context& context() { return context_; }
   void Run(std::chrono::microseconds batch);  // on its own thread, until the context stops
   // The loop of the calling thread (null off the relay's threads).
@@ -49,6 +58,7 @@ class EventLoop {
     std::string bytes;
   };
 
+  std::size_t PollReads();  // tells every connection whose socket has something
   void AtEndOfWakeUp();
   void EndOfWakeUp();
   void Receive(Parcel& p);  // from another loop's thread
@@ -63,6 +73,15 @@ class EventLoop {
   std::mutex incomingMutex_;
   Parcel incoming_, unpacking_;
   bool unpackPosted_ = false;
+  // The watched reads: an epoll set of this loop's own, keyed by slot and generation.
+  struct Slot {
+    Cork* cork = nullptr;
+    std::uint32_t generation = 0;
+  };
+  int epoll_ = -1;
+  bool watching_ = false;
+  std::vector<Slot> slots_;
+  std::vector<std::uint32_t> freeSlots_;
 };
 
 }  // namespace relay

@@ -68,6 +68,7 @@ void Session::Start() {
       // From here the watchdog keeps the time: no stream timer to touch for each message.
       self->ws_.set_option(ws::stream_base::timeout{ws::stream_base::none(), ws::stream_base::none(), false});
       self->accepted_ = true;
+      if (self->loop_.watchesReads()) self->ws_.next_layer().WatchReads(self->loop_);
       self->Read();
       self->Pump();
     });
@@ -336,6 +337,7 @@ void Session::End() {
   beast::error_code ignored;
   delayTimer_.cancel();
   watchdog_.cancel();
+  ws_.next_layer().Abort();
   Socket& s = ws_.next_layer().next_layer();
   s.shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
   s.close(ignored);
