@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/audio/audio.h"
 #include "engine/core/engine.h"
 #include "engine/core/trace.h"
 #include "engine/draw/picture_loader.h"
@@ -13,6 +14,7 @@
 #include "profile/strings.h"
 #include "scenes/arena_view.h"
 #include "scenes/templates.h"
+#include "services/sound_manager.h"
 
 namespace {
 
@@ -100,10 +102,28 @@ std::vector<std::string> ScenePictures(const std::string& scene) {
   return {};
 }
 
+std::vector<std::string> SceneSounds(const std::string& scene) {
+  std::vector<std::string> out;
+  const SoundManager* sm = SoundManager::Instance();
+  if (!sm) return out;
+  std::vector<std::string> wanted = SceneAssets(scene);
+  auto add = [&](const std::string& prefix, const std::vector<eng::AudioClip>& clips) {
+    if (std::find(wanted.begin(), wanted.end(), prefix) != wanted.end())
+      for (const eng::AudioClip& c : clips) out.push_back(c.path);
+  };
+  // The voices first: a match opens with one.
+  if (Strings::IsKorean(GameManager::Instance().GameLanguage())) add("sounds/voice/kr/", sm->Announces_KR);
+  else add("sounds/voice/en/", sm->Announces_EN);
+  add("sounds/sfx/", sm->Sfxs);
+  return out;
+}
+
 bool SceneAssetsReady(eng::Engine& e, const std::string& scene) {
   std::vector<std::string> wanted = SceneAssets(scene);
   if (wanted.empty()) return true;
   double share = eng::AssetsIn(wanted);
+  // The sounds in so far go to the browser's decoder: none decodes when it first plays.
+  eng::audio::DecodeAhead(share >= 1 ? SceneSounds(scene) : eng::AssetsHere(SceneSounds(scene)));
   if (share >= 1) {
     if (e.FindByName("SceneLoading")) eng::Trace::Event("scene_ready", {{"name", scene}});
     return true;

@@ -19,6 +19,10 @@ std::vector<std::string> SceneAssets(const std::string& scene);
 // decoded, a slice a frame.
 std::vector<std::string> ScenePictures(const std::string& scene);
 
+// The sound effects and announcer lines (in the profile's language) the
+// scene may play: the browser decodes them ahead, as they arrive.
+std::vector<std::string> SceneSounds(const std::string& scene);
+
 // The engine's scene gate: true once the scene's files are in. Until then
 // it asks for them first and shows how far they are.
 bool SceneAssetsReady(eng::Engine& e, const std::string& scene);

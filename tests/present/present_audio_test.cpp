@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/audio/audio.h"
+#include "engine/audio/browser_decode.h"
 #include "engine/core/engine.h"
 #include "engine/core/trace.h"
 #include "engine/draw/asset_dir.h"
@@ -332,4 +333,80 @@ TEST(PresentAudio, UnheardRunsPlaySilenceOfEachClipsLength) {
     EXPECT_EQ(trace.With("cannot load sounds/voice/en/none_such.ogg").size(), skip ? 1u : 2u);
   }
   eng::audio::SkipDecodingWhenUnheard(false);
+}
+
+// In the browser the browser's own decoder decodes sounds ahead (a stand-in
+// here): a sound decoded by then plays those samples, one still decoding or
+// failed is decoded by the mixer as before, and music starts once decoded,
+// from a WAV in memory as long as the samples.
+TEST(PresentAudio, SoundsDecodedAheadPlayTheirSamples_OthersDecodeAsBefore) {
+  const std::string voice = "sounds/voice/en/00_welcome.ogg", music = "sounds/music/king_of_zorboquix.ogg";
+  const double len = eng::audio::FileLength(eng::AssetPath(voice));
+  if (len <= 0 || eng::audio::FileLength(eng::AssetPath(music)) <= 0) GTEST_SKIP() << "no sound files";
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  enginetest::CaptureTrace trace;
+  enum class Answer { Samples, Decoding, Failed };
+  Answer answer = Answer::Samples;
+  int asked = 0;
+  constexpr double kSeconds = 0.25;  // what the stand-in "decodes", whatever the file
+  eng::audio::browser::SetDecoderForTest(
+      [&](const std::string&, int rate, int channels, bool asFloat) -> std::optional<std::vector<uint8_t>> {
+        ++asked;
+        if (answer == Answer::Decoding) return std::nullopt;
+        if (answer == Answer::Failed) return std::vector<uint8_t>{};
+        return std::vector<uint8_t>(size_t(kSeconds * rate) * size_t(channels) * (asFloat ? 4 : 2), 0x11);
+      });
+  if (!eng::audio::Open()) GTEST_SKIP() << "no audio device";
+  int rate = 0, channels = 0;
+  Uint16 format = 0;
+  ASSERT_TRUE(Mix_QuerySpec(&rate, &format, &channels));
+  const double bytesASecond = double(rate) * channels * (SDL_AUDIO_BITSIZE(format) / 8);
+  {
+    eng::Engine e;
+    eng::AudioSource* s = Source(e, "Voice", false, 0, false);
+    auto played = [&](const std::string& path) -> Mix_Chunk* {
+      int ch = 0;
+      while (ch < 32 && Mix_Playing(ch)) ++ch;
+      s->PlayOneShot({path, 0});
+      return ch < 32 && Mix_Playing(ch) ? Mix_GetChunk(ch) : nullptr;
+    };
+    struct Case {
+      Answer answer;
+      std::string path;
+      double seconds;  // of the chunk that plays
+      size_t linesSoFar;  // "played before the browser decoded it"
+    };
+    for (const Case& c : {Case{Answer::Samples, voice, kSeconds, 0}, Case{Answer::Decoding, "sounds/voice/en/01_firstblood.ogg",
+                                                                      eng::audio::FileLength(eng::AssetPath("sounds/voice/en/01_firstblood.ogg")), 1},
+                          Case{Answer::Failed, "sounds/voice/en/02_killenemy.ogg",
+                               eng::audio::FileLength(eng::AssetPath("sounds/voice/en/02_killenemy.ogg")), 1}}) {
+      SCOPED_TRACE(c.path);
+      answer = c.answer;
+      eng::audio::DecodeAhead({c.path});
+      Mix_Chunk* chunk = played(c.path);
+      ASSERT_NE(chunk, nullptr);
+      EXPECT_NEAR(chunk->alen / bytesASecond, c.seconds, 0.01);
+      EXPECT_EQ(chunk->abuf[0] == 0x11 && chunk->abuf[chunk->alen - 1] == 0x11, c.answer == Answer::Samples);
+      EXPECT_EQ(trace.With("played before the browser decoded it").size(), c.linesSoFar);
+      asked = 0;
+      eng::audio::DecodeAhead({c.path});  // decoded once: not asked again
+      EXPECT_EQ(played(c.path), chunk);
+      EXPECT_EQ(asked, 0);
+    }
+    // The music waits for its decode, frame after frame, and then plays.
+    answer = Answer::Decoding;
+    eng::AudioSource* m = Source(e, "Music", true, 0, true);
+    m->clip = {music, 0};
+    m->Play();
+    Frames(e, 3);
+    EXPECT_FALSE(Mix_PlayingMusic());
+    EXPECT_GE(asked, 3);
+    answer = Answer::Samples;
+    Frames(e, 1);
+    EXPECT_TRUE(Mix_PlayingMusic());
+    EXPECT_NEAR(Mix_MusicDuration(nullptr), kSeconds, 0.01);
+    EXPECT_EQ(trace.With(music + " arrived, playing it now").size(), 1u);
+  }
+  eng::audio::Close();
+  eng::audio::browser::SetDecoderForTest({});
 }

@@ -32,6 +32,13 @@ test('a first visit on Fast 3G: a small title, then shop and match with no scene
   assert.ok(walk.waited.includes('Shop'), `no scene waited: ${walk.waited}`);
   const shown = values(walk.trace, 'text', 'value', 'node', 'SceneLoadingText');
   assert.ok(shown.length > 0 && shown.every((v) => /^Loading \d+%$/.test(v)), `progress: ${shown.slice(0, 3)}`);
+  // The music and the match's sounds were decoded by the browser, off the
+  // game's thread, before they first played: the match's welcome too.
+  const logs = values(walk.trace, 'log', 'text');
+  assert.ok(logs.includes('audio: sounds/music/king_of_zorboquix.ogg arrived, playing it now'), 'the music never played');
+  assert.deepEqual(logs.filter((l) => /before the browser decoded it/.test(l)), []);
+  const decodes = await walk.page.evaluate(() => (Module.zorboDecodes ? Module.zorboDecodes.next - 1 : 0));
+  assert.ok(decodes >= 1 + 15, `the browser decoded ${decodes} sounds, not the music and the 15 voices`);
   await context.close();
 });
 

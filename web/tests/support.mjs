@@ -246,17 +246,20 @@ export async function firstVisitWalk(context, base, { throttle = true, cpuRate =
     return { longest, frames: window.frameTimes.length, longestTask: Math.max(0, ...tasks), tasks: tasks.length };
   });
   if (throttle) await cdp.send('Emulation.setCPUThrottlingRate', { rate: 1 });
-  let longestTaskCpuMs = null;
+  let longestTaskCpuMs = null, taskCpuMs = null;
   if (taskTimes) {
     const events = JSON.parse((await context.browser().stopTracing()).toString()).traceEvents;
     const main = new Set(events.filter((e) => e.ph === 'M' && e.name === 'thread_name' && e.args.name === 'CrRendererMain')
       .map((e) => `${e.pid}:${e.tid}`));
     // Tasks begun before the trace started (the title's first frame) are left out.
-    const from = Math.min(...events.filter((e) => e.ph === 'X').map((e) => e.ts + e.dur));
+    // (A loop, not Math.min(...): a long trace has more events than a call takes arguments.)
+    let from = Infinity;
+    for (const e of events) if (e.ph === 'X') from = Math.min(from, e.ts + e.dur);
     const cpu = events.filter((e) => e.ph === 'X' && e.name === 'ThreadControllerImpl::RunTask' && e.ts >= from &&
       main.has(`${e.pid}:${e.tid}`)).map((e) => (e.tdur || 0) / 1000);
-    longestTaskCpuMs = Math.max(0, ...cpu);
+    taskCpuMs = cpu.sort((a, b) => b - a).slice(0, 10);
+    longestTaskCpuMs = taskCpuMs.length ? taskCpuMs[0] : 0;
   }
-  return { page, toTitle, longestGapMs: gaps.longest, longestTaskMs: gaps.longestTask, longestTaskCpuMs, longTasks: gaps.tasks,
+  return { page, toTitle, longestGapMs: gaps.longest, longestTaskMs: gaps.longestTask, longestTaskCpuMs, taskCpuMs, longTasks: gaps.tasks,
     frames: gaps.frames, waited: t.filter((e) => e.ev === 'scene_wait').map((e) => e.name), trace: t };
 }

@@ -3,6 +3,7 @@
 // (what plays, for how long) and stay silent.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/node.h"
 
@@ -66,6 +67,11 @@ bool Available();
 // the same time. Decoding a voice costs more than many game frames, and the
 // dummy device throws every sample away. Set before Open.
 void SkipDecodingWhenUnheard(bool skip);
+// In the browser: these sounds (files that are in) are decoded by the
+// browser, on a thread of its own, so that their first play decodes nothing
+// on the game's thread. Music is always decoded that way there, and starts
+// once decoded. Elsewhere nothing changes: a sound decodes on first play.
+void DecodeAhead(const std::vector<std::string>& paths);
 // While the game is out of sight every sound holds where it is (sounds started
 // meanwhile wait too); back in sight they go on.
 void SetInBackground(bool background);

@@ -13,6 +13,7 @@
 #include <unordered_map>
 
 #include "engine/audio/audio.h"
+#include "engine/audio/browser_decode.h"
 #include "engine/core/engine.h"
 #include "engine/draw/web_assets.h"
 #include "engine/core/trace.h"
@@ -39,6 +40,8 @@ struct MixerState {
   std::unordered_map<std::string, Mix_Chunk*> chunks;
   std::unordered_map<std::string, Mix_Music*> music;
   std::unordered_map<std::string, double> lengths;
+  std::unordered_map<std::string, int> decoding;              // sound -> the browser's decode of it
+  std::unordered_map<const Mix_Music*, void*> musicBytes;     // the WAV in memory a decoded music plays
 };
 
 MixerState& M() {
@@ -76,6 +79,79 @@ Mix_Chunk* Silence(const std::string& path) {
   return c;
 }
 
+// The device's rate and channels, and whether its samples are floats (else
+// 16-bit); false for any other format.
+bool DeviceSpec(int& rate, int& channels, bool& asFloat) {
+  Uint16 format = 0;
+  if (!Mix_QuerySpec(&rate, &format, &channels)) return false;
+  asFloat = format == AUDIO_F32SYS;
+  return asFloat || format == AUDIO_S16SYS;
+}
+
+// Hands the sound to the browser's decoder, when there is one; music comes
+// back 16-bit whatever the device (it plays from a WAV in memory).
+void StartDecoding(const std::string& path, bool music) {
+  auto& m = M();
+  int rate = 0, channels = 0;
+  bool asFloat = false;
+  if (!m.open || m.unheard || m.decoding.count(path) || !DeviceSpec(rate, channels, asFloat)) return;
+  if (int job = audio::browser::Start(AssetPath(path), rate, channels, asFloat && !music)) m.decoding[path] = job;
+}
+
+// What the browser decoded of the sound, in SDL_malloc'd memory after
+// `headroom` bytes (its size in `bytes`); null while it decodes (`pending`),
+// when it failed or was never asked for. A sound wanted before its decode is
+// done is not waited for: the mixer decodes it as before.
+Uint8* TakeDecoded(const std::string& path, size_t headroom, Uint32& bytes, bool& pending) {
+  auto& m = M();
+  pending = false;
+  auto d = m.decoding.find(path);
+  if (d == m.decoding.end()) return nullptr;
+  const int job = d->second;
+  if (job == 0) return nullptr;  // the browser could not: not asked again
+  const long size = audio::browser::Size(job);
+  if (size == audio::browser::kDecoding) {
+    pending = true;
+    return nullptr;
+  }
+  auto* out = size > 0 ? static_cast<Uint8*>(SDL_malloc(headroom + size_t(size))) : nullptr;
+  if (!out) {
+    audio::browser::Drop(job);
+    d->second = 0;
+    return nullptr;
+  }
+  m.decoding.erase(d);
+  audio::browser::Take(job, out + headroom);
+  bytes = Uint32(size);
+  return out;
+}
+
+void Put16(Uint8* p, Uint32 v) {
+  p[0] = Uint8(v);
+  p[1] = Uint8(v >> 8);
+}
+void Put32(Uint8* p, Uint32 v) {
+  Put16(p, v);
+  Put16(p + 2, v >> 16);
+}
+
+constexpr size_t kWavHeader = 44;
+// A 16-bit PCM WAV header for `bytes` of samples.
+void WavHeader(Uint8* h, int rate, int channels, Uint32 bytes) {
+  std::memcpy(h, "RIFF", 4);
+  Put32(h + 4, Uint32(kWavHeader - 8) + bytes);
+  std::memcpy(h + 8, "WAVEfmt ", 8);
+  Put32(h + 16, 16);
+  Put16(h + 20, 1);
+  Put16(h + 22, Uint32(channels));
+  Put32(h + 24, Uint32(rate));
+  Put32(h + 28, Uint32(rate * channels * 2));
+  Put16(h + 32, Uint32(channels * 2));
+  Put16(h + 34, 16);
+  std::memcpy(h + 36, "data", 4);
+  Put32(h + 40, bytes);
+}
+
 Mix_Chunk* Chunk(const std::string& path) {
   auto& m = M();
   auto it = m.chunks.find(path);
@@ -83,10 +159,47 @@ Mix_Chunk* Chunk(const std::string& path) {
   if (Coming(path)) return nullptr;
   if (m.unheard)
     if (Mix_Chunk* c = Silence(path)) return m.chunks[path] = c;
+  Uint32 bytes = 0;
+  bool pending = false;
+  if (Uint8* pcm = TakeDecoded(path, 0, bytes, pending)) {
+    if (Mix_Chunk* c = Mix_QuickLoad_RAW(pcm, bytes)) {
+      c->allocated = 1;  // Mix_FreeChunk frees the samples too
+      return m.chunks[path] = c;
+    }
+    SDL_free(pcm);
+  }
+  if (pending) {
+    Log("audio: " + path + " played before the browser decoded it; decoding it here");
+    audio::browser::Drop(m.decoding[path]);
+    m.decoding.erase(path);
+  }
   Mix_Chunk* c = Mix_LoadWAV(AssetPath(path).c_str());
   if (!c) LogWarning("audio: cannot load " + path + " (" + Mix_GetError() + ")");
   m.chunks[path] = c;
   return c;
+}
+
+// Music the browser decoded plays from a WAV in memory: the mixer then
+// neither opens an Ogg on the main thread nor decodes it while it plays.
+Mix_Music* DecodedMusic(const std::string& path, bool& pending) {
+  auto& m = M();
+  StartDecoding(path, true);
+  Uint32 bytes = 0;
+  Uint8* wav = TakeDecoded(path, kWavHeader, bytes, pending);
+  int rate = 0, channels = 0;
+  bool asFloat = false;
+  if (!wav || !DeviceSpec(rate, channels, asFloat)) {
+    SDL_free(wav);
+    return nullptr;
+  }
+  WavHeader(wav, rate, channels, bytes);
+  Mix_Music* mus = Mix_LoadMUS_RW(SDL_RWFromConstMem(wav, int(kWavHeader + bytes)), 1);
+  if (!mus) {
+    SDL_free(wav);
+    return nullptr;
+  }
+  m.musicBytes[mus] = wav;
+  return mus;
 }
 
 Mix_Music* Music(const std::string& path) {
@@ -94,7 +207,10 @@ Mix_Music* Music(const std::string& path) {
   auto it = m.music.find(path);
   if (it != m.music.end()) return it->second;
   if (Coming(path)) return nullptr;
-  Mix_Music* mus = Mix_LoadMUS(AssetPath(path).c_str());
+  bool pending = false;
+  Mix_Music* mus = DecodedMusic(path, pending);
+  if (pending) return nullptr;  // asked for again until decoded, like music still on its way
+  if (!mus) mus = Mix_LoadMUS(AssetPath(path).c_str());
   if (!mus) LogWarning("audio: cannot load " + path + " (" + Mix_GetError() + ")");
   m.music[path] = mus;
   return mus;
@@ -194,8 +310,12 @@ void HaltAndFree() {
     if (c) Mix_FreeChunk(c);
   for (auto& [p, mus] : m.music)
     if (mus) Mix_FreeMusic(mus);
+  for (auto& [mus, wav] : m.musicBytes) SDL_free(wav);
+  for (auto& [p, job] : m.decoding) browser::Drop(job);
   m.chunks.clear();
   m.music.clear();
+  m.musicBytes.clear();
+  m.decoding.clear();
   m.ownClip.fill(nullptr);
 }
 }  // namespace
@@ -222,6 +342,12 @@ void Close() {
 bool Available() { return M().open; }
 
 void SkipDecodingWhenUnheard(bool skip) { M().skipUnheard = skip; }
+
+void DecodeAhead(const std::vector<std::string>& paths) {
+  auto& m = M();
+  for (const std::string& p : paths)
+    if (!m.chunks.count(p)) StartDecoding(p, false);
+}
 
 void SetInBackground(bool background) {
   auto& m = M();
@@ -386,8 +512,8 @@ void AudioSource::Update() {
   if (volume != appliedVolume_) ApplyVolume();  // the field may be set directly
   // Music that arrived after it was asked for starts from its beginning.
   if (musicComing_ && M().musicOwner == this && AssetStatus(AssetPath(clip.path), clip.path) == AssetState::Here) {
-    Log("audio: " + clip.path + " arrived, playing it now");
     StartMusic();
+    if (!musicComing_) Log("audio: " + clip.path + " arrived, playing it now");
   }
   if (playStarted_ >= 0 && !IsPlaying()) {
     playStarted_ = -1;
