@@ -39,7 +39,7 @@ status=0
 for n in "${rooms[@]}"; do
   "$relay_bin" --listen 127.0.0.1:0 --threads "$relay_threads" "${relay_args[@]}" >"$work/relay.out" 2>"$work/relay.err" &
   relay=$!
-  for _ in $(seq 100); do grep -q '^listening on' "$work/relay.out" && break; sleep 0.05; done
+  for _ in $(seq 100); do grep -qs '^listening on' "$work/relay.out" && break; sleep 0.05; done
   port="$(sed -n 's/^listening on 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$work/relay.out")"
   [ -n "$port" ] || { echo "relay_load.sh: the relay did not start: $(cat "$work/relay.err")" >&2; exit 1; }
   before="$(cut -d' ' -f1-3 /proc/loadavg | tr ' ' /)"
