@@ -90,13 +90,13 @@ test("the page's server passes /relay on to the relay beside it, and nothing els
 
 test('the Node runner ends its match with words when the relay sends rubbish', { timeout: 120000 }, async () => {
   const cases = [
-    { name: 'a line no relay sends', send: (ws) => ws.send('welcome to the party'),
+    { name: 'a line no relay sends', send: (ws) => ws.send('welcome to the party'), from: 'relay',
       says: /the relay sent something this game does not understand/ },
-    { name: 'a game message of no kind', send: (ws) => ws.send(Buffer.from([0xee, 1, 2, 3])),
+    { name: 'a game message of no kind', send: (ws) => ws.send(Buffer.from([0xee, 1, 2, 3])), from: 'partner',
       says: /the other device sent a message this game does not understand/ },
-    { name: 'a ready panel cut short', send: (ws) => ws.send(Buffer.from([1])),
+    { name: 'a ready panel cut short', send: (ws) => ws.send(Buffer.from([1])), from: 'partner',
       says: /the other device sent a message this game does not understand/ },
-    { name: 'the connection dropped', send: (ws) => ws.terminate(),
+    { name: 'the connection dropped', send: (ws) => ws.terminate(), left: true,
       says: /no online match: the connection to the relay closed/ },
   ];
   const dir = tempDir('zorbo-online-bad');
@@ -109,6 +109,10 @@ test('the Node runner ends its match with words when the relay sends rubbish', {
       assert.equal(r.status, 1, `${c.name}: ${r.stderr}`);
       assert.match(r.stderr, c.says, c.name);
       assert.doesNotMatch(r.stderr, /Aborted|RuntimeError|exception/i, c.name);
+      // The trace tells rubbish from a partner gone.
+      const t = parseTrace(fs.readFileSync(d.trace, 'utf8'));
+      assert.deepEqual(values(t, 'online', 'from', 'kind', 'malformed'), c.from ? [c.from] : [], c.name);
+      assert.equal(values(t, 'online', 'kind', 'kind', 'left').length, c.left ? 1 : 0, c.name);
     }
   } finally {
     fs.rmSync(dir, { recursive: true, force: true });
