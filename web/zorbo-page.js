@@ -248,6 +248,64 @@
     return WebAssembly.instantiate(await response.arrayBuffer(), imports);
   }
 
+  // ---- pictures the game asks the page to decode: the browser's own
+  // decoder in a worker, off this thread, into the game's pixel order
+  // (B, G, R, A in memory). The game copies each one in when it is done.
+  function decodeWorker() {
+    onmessage = async (m) => {
+      const { file, bytes } = m.data;
+      try {
+        const bmp = await createImageBitmap(new Blob([bytes]), { colorSpaceConversion: 'none', premultiplyAlpha: 'none' });
+        const g = new OffscreenCanvas(bmp.width, bmp.height).getContext('2d', { willReadFrequently: true });
+        g.drawImage(bmp, 0, 0);
+        const data = g.getImageData(0, 0, bmp.width, bmp.height).data;
+        const px = new Uint32Array(data.buffer);
+        for (let i = 0; i < px.length; ++i) {
+          const v = px[i];
+          px[i] = (v & 0xff00ff00) | ((v & 0xff) << 16) | ((v >>> 16) & 0xff);
+        }
+        postMessage({ file, w: bmp.width, h: bmp.height, pixels: data.buffer }, [data.buffer]);
+      } catch (e) {
+        postMessage({ file, error: String((e && e.message) || e) });
+      }
+    };
+  }
+  const decoded = new Map();  // file -> {w, h, pixels} once done, {} while busy, {error}
+  let decoder = null;
+  const pictures = {
+    decode(file) {
+      if (!window.Worker || !window.OffscreenCanvas || !window.createImageBitmap) return 0;
+      try {
+        if (!decoder) {
+          const src = URL.createObjectURL(new Blob(['(' + decodeWorker + ')()'], { type: 'text/javascript' }));
+          decoder = new Worker(src);
+          decoder.onmessage = (m) => { if (decoded.has(m.data.file)) decoded.set(m.data.file, m.data); };
+          decoder.onerror = (e) => {
+            console.warn('zorbo: the picture decoder stopped', e.message);
+            for (const [f, d] of decoded) if (!d.pixels) decoded.set(f, { error: 'no decoder' });
+          };
+        }
+        const bytes = FS.readFile(file);
+        decoded.set(file, {});
+        decoder.postMessage({ file, bytes }, [bytes.buffer]);
+        return 1;
+      } catch (e) {
+        return 0;
+      }
+    },
+    // The decoded picture ({w, h, pixels}), false while busy, null if it failed.
+    done(file) {
+      const d = decoded.get(file);
+      if (!d || d.error) {
+        if (d) console.warn('zorbo: the page could not decode ' + file + ': ' + d.error);
+        decoded.delete(file);
+        return null;
+      }
+      return d.pixels ? d : false;
+    },
+    drop(file) { decoded.delete(file); },
+  };
+
   // ---- sound: browsers start audio only from a tap or a key. SDL hands its
   // audio context to this function (newer Emscripten runtimes carry one).
   const unlockEvents = ['pointerdown', 'touchend', 'keydown', 'mousedown'];
@@ -345,6 +403,7 @@
     zorboSavesFailed: () => { const f = failed; failed = null; return f; },
     savesIdle: () => pending === 0,
     zorboAssets: assets,
+    zorboPictures: pictures,
     instantiateWasm(imports, done) {
       fetchWasm(imports).then((r) => {
         performance.mark('zorbo: compiled');
@@ -387,15 +446,23 @@
       }).catch((e) => console.warn('zorbo: no asset list', e))
         .finally(() => Module.removeRunDependency('assets'));
     }],
+    // The game's start goes on over the next animation frames, a short step
+    // each; the progress stays up until its first frame is out.
     postRun: [function () {
       performance.mark('zorbo: started');
+      Module.started = true;
+      setTimeout(Module.onFirstFrame, 5000);  // in case no frame is ever drawn
+    }],
+    onFirstFrame() {
+      if (Module.shown) return;
+      Module.shown = true;
+      performance.mark('zorbo: first frame');
       show('');
       canvas.classList.remove('waiting');
-      Module.started = true;
-      // The rest once the title's first frame is out (the next animation frame).
-      requestAnimationFrame(() => requestAnimationFrame(startDownloads));
+      // The rest once the title's first frame is out.
+      requestAnimationFrame(startDownloads);
       registerWorker();
-    }],
+    },
     onGameStopped: function () { show('Closed. Reload the page to play again.'); },
     print: (t) => console.log(t),
     printErr: (t) => console.warn(t),

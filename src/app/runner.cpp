@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <iterator>
 #include <memory>
@@ -29,6 +30,9 @@
 #include "engine/window.h"
 #include "fighters/ai_controller.h"
 #include "net/relay_protocol.h"
+#include "platform/prefs.h"
+#include "profile/game_manager.h"
+#include "profile/strings.h"
 #include "scenes/scene_assets.h"
 #include "scenes/scenes.h"
 
@@ -381,27 +385,43 @@ int RunZorbo(int argc, char** argv) {
   if (onlineRun && !eng::CanWaitInLoop()) return Fail(2, "this build plays online from the page, not from the command line");
   if (onlineRun && !CheckOnlineScript(script, &err)) return Fail(2, err);
 
+  // The rest of the start, in order. A page runs one step an animation frame,
+  // so that no task of it holds the page for long (and the page's progress
+  // stays up meanwhile); everywhere else they run at once, before the frames.
+  const bool page = !opts.headless && eng::BrowserPacesFrames();
+  int exitCode = 0;
+  std::vector<std::function<bool()>> start;
+  // The saved profile opens in steps of its own first: the title reads it.
+  if (page) {
+    start.push_back([] { return plat::GuardedPrefs::HasKey(Strings::PrefsKey_GameLanguage), true; });
+    start.push_back([] { return GameManager::Instance(), true; });
+  }
   // Online flags: the Online scene goes into the room at once.
   const std::string firstScene = opts.Online() ? "Online" : opts.scene;
-  if (!engine->LoadSceneNow(firstScene)) return Fail(2, "cannot load scene " + firstScene);
-  if (opts.onlineHost) session.Host();
-  if (!opts.onlineJoin.empty()) session.Join(opts.onlineJoin);
-
   // The first frame's pictures decode on worker threads while SDL, the
   // window and its renderer come up.
-  bool drawing = !opts.headless || !opts.screenshots.empty();
-  if (drawing) eng::pictures::Prefetch(eng::pictures::ToDraw(*engine));
-  Uint32 sdlFlags = SDL_INIT_VIDEO | SDL_INIT_EVENTS | (opts.headless ? 0 : SDL_INIT_GAMECONTROLLER);
-  if (SDL_Init(sdlFlags) != 0) {
-    if (drawing) return Fail(1, std::string("cannot start SDL: ") + SDL_GetError());
-  } else {
-    sdl.up = true;
-  }
-  if (opts.headless) eng::audio::SkipDecodingWhenUnheard(true);
-  eng::audio::Open();
-
+  const bool drawing = !opts.headless || !opts.screenshots.empty();
+  start.push_back([&] {
+    if (!engine->LoadSceneNow(firstScene)) return exitCode = Fail(2, "cannot load scene " + firstScene), false;
+    if (opts.onlineHost) session.Host();
+    if (!opts.onlineJoin.empty()) session.Join(opts.onlineJoin);
+    if (drawing) eng::pictures::Prefetch(eng::pictures::ToDraw(*engine));
+    return true;
+  });
+  start.push_back([&] {
+    Uint32 sdlFlags = SDL_INIT_VIDEO | SDL_INIT_EVENTS | (opts.headless ? 0 : SDL_INIT_GAMECONTROLLER);
+    if (SDL_Init(sdlFlags) != 0) {
+      if (drawing) return exitCode = Fail(1, std::string("cannot start SDL: ") + SDL_GetError()), false;
+    } else {
+      sdl.up = true;
+    }
+    if (opts.headless) eng::audio::SkipDecodingWhenUnheard(true);
+    eng::audio::Open();
+    return true;
+  });
   std::unique_ptr<eng::Window> window;
-  if (drawing) {
+  start.push_back([&] {
+    if (!drawing) return true;
     eng::Window::Options wo;
     wo.visible = !opts.headless;
     if (opts.screenGiven) {  // a window of that shape, as tall as the default one
@@ -409,10 +429,15 @@ int RunZorbo(int argc, char** argv) {
     }
     eng::pictures::SetForBlitter(eng::Window::DrawsWithBlitter(wo));
     window = eng::Window::Create(wo, &err);
-    if (!window) return Fail(1, "cannot open a window: " + err);
+    if (!window) return exitCode = Fail(1, "cannot open a window: " + err), false;
+    return true;
+  });
+  if (!page) {
+    for (auto& s : start)
+      if (!s()) return exitCode;
+    start.clear();
   }
 
-  int exitCode = 0;
   auto stopped = [&] {
     if (gStopSignal && exitCode == 0) exitCode = StoppedBySignal();
     return gStopSignal != 0;
@@ -441,8 +466,7 @@ int RunZorbo(int argc, char** argv) {
     if (onlineRun) return opts.frames >= 0 && onlineTick >= opts.frames;
     return opts.frames >= 0 && engine->Frame() >= opts.frames;
   };
-  // A page cannot close its tab: in a browser a quit leaves the game running.
-  const bool page = !opts.headless && eng::BrowserPacesFrames();
+  // (A page cannot close its tab: in a browser a quit leaves the game running.)
   // One game frame and what follows it; false when the run is over.
   auto gameFrame = [&]() -> bool {
     if (framesRanOut() || stopped()) return false;
@@ -479,7 +503,13 @@ int RunZorbo(int argc, char** argv) {
   Uint64 last = SDL_GetPerformanceCounter();
   using SteadyClock = std::chrono::steady_clock;
   SteadyClock::time_point nextTick = SteadyClock::now();
+  size_t started = 0;
   auto step = [&]() -> bool {
+    if (started < start.size()) {
+      if (!start[started++]()) return false;
+      if (started == start.size()) last = SDL_GetPerformanceCounter();  // the start is no frame's time
+      return true;
+    }
     session.Poll();
     if (onlineRun) {
       if (session.MatchBegun()) ++onlineTick;

@@ -196,7 +196,9 @@ class SdlWindow : public Window {
       std::vector<std::string> fresh;
       for (std::string& p : pictures::ToDraw(e))
         if (!draw_->textures().Has(p)) fresh.push_back(std::move(p));
-      if (drawn_ && !fresh.empty()) {
+      // A page shows its own progress until the first frame is out, so the
+      // first frame may wait for its pictures too.
+      if ((drawn_ || kFirstFrameWaits) && !fresh.empty()) {
         pictures::Prefetch(fresh);
         waited_ = 0;
       } else {
@@ -211,6 +213,12 @@ class SdlWindow : public Window {
     }
     waited_ = kMaxWaitFrames;
     Paint(e);
+#ifdef __EMSCRIPTEN__
+    if (drawn_ && !pageTold_) {  // the page puts its progress away
+      pageTold_ = true;
+      EM_ASM({ if (Module.onFirstFrame) Module.onFirstFrame(); });
+    }
+#endif
   }
 
   void Paint(Engine& e) {
@@ -426,13 +434,16 @@ class SdlWindow : public Window {
 
 #if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
   static constexpr int kMaxWaitFrames = 60;  // a slice a frame on the page's one thread
+  static constexpr bool kFirstFrameWaits = true;
 #else
   static constexpr int kMaxWaitFrames = 20;
+  static constexpr bool kFirstFrameWaits = false;  // nothing drawn yet to keep
 #endif
   static constexpr double kDecodeSlice = 0.012;  // seconds of decoding in a drawn frame
   int canvasW_ = kCanvasWidth, canvasH_ = kCanvasHeight;  // of the canvas drawn into
   float insets_[4] = {0, 0, 0, 0};
   bool insetsRead_ = false;
+  bool pageTold_ = false;
   bool refitLogged_ = false;
   bool visible_ = true;
   bool drawn_ = false;

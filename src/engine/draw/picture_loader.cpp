@@ -17,6 +17,10 @@
 #include "engine/draw/render.h"
 #include "engine/ui/ui.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 namespace eng::pictures {
 
 namespace {
@@ -30,6 +34,7 @@ constexpr bool kWorkers = true;
 struct Job {
   Decoded result;
   bool done = false;
+  bool byPage = false;  // the page decodes it off its thread (the browser's own decoder)
 };
 
 struct Loader {
@@ -37,6 +42,7 @@ struct Loader {
   std::condition_variable cv;
   std::map<std::string, Job> jobs;
   std::vector<std::string> queue;  // next to decode at the back
+  std::vector<std::string> atPage;  // being decoded by the page
   std::set<std::string> taken;      // in the texture cache: not decoded again
   std::vector<std::thread> workers;
   int running = 0;  // workers that have not run out of work
@@ -104,6 +110,90 @@ void Worker() {
 }
 #endif
 
+// A page decodes a JPEG (a big opaque floor) with the browser's own decoder in
+// a worker, off the page's one thread; stb in here would hold a frame for
+// tens of ms. PNGs stay here: a canvas premultiplies their alpha.
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+bool PageDecodes(const std::string& file) {
+  if (file.size() < 4 || file.compare(file.size() - 4, 4, ".jpg") != 0) return false;
+  return EM_ASM_INT({ return Module.zorboPictures ? Module.zorboPictures.decode(UTF8ToString($0)) : 0; },
+                    file.c_str()) != 0;
+}
+
+// Whether the page is done with it: into *d when it is (a failure leaves *d
+// unset, and the picture is decoded here instead).
+bool PageDecoded(const std::string& file, Decoded* d, bool* failed) {
+  int size[2] = {0, 0};
+  int state = EM_ASM_INT(
+      {
+        const d = Module.zorboPictures.done(UTF8ToString($0));
+        if (!d) return d === null ? -1 : 0;
+        HEAP32[$1 >> 2] = d.w;
+        HEAP32[($1 >> 2) + 1] = d.h;
+        return 1;
+      },
+      file.c_str(), size);
+  *failed = state < 0;
+  if (state <= 0) return state < 0;
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, size[0], size[1], 32, SDL_PIXELFORMAT_ARGB8888);
+  bool copied = s && EM_ASM_INT(
+                         {
+                           const d = Module.zorboPictures.done(UTF8ToString($0));
+                           Module.zorboPictures.drop(UTF8ToString($0));
+                           if (!d) return 0;
+                           const src = new Uint8Array(d.pixels);
+                           const row = d.w * 4;
+                           if ($2 == row) HEAPU8.set(src, $1);
+                           else for (let y = 0; y < d.h; ++y) HEAPU8.set(src.subarray(y * row, (y + 1) * row), $1 + y * $2);
+                           return 1;
+                         },
+                         file.c_str(), s->pixels, s->pitch) != 0;
+  if (!copied) {
+    if (s) SDL_FreeSurface(s);
+    *failed = true;
+    return true;
+  }
+  d->surface = s;
+  return true;
+}
+
+void PageForget(const std::string& file) {
+  EM_ASM({ if (Module.zorboPictures) Module.zorboPictures.drop(UTF8ToString($0)); }, file.c_str());
+}
+#else
+bool PageDecodes(const std::string&) { return false; }
+bool PageDecoded(const std::string&, Decoded*, bool* failed) { return *failed = true; }
+void PageForget(const std::string&) {}
+#endif
+
+// The page's decodes that are done move to the finished jobs; failed ones
+// join the queue, to be decoded here.
+void CollectFromPage(Loader& l) {
+  for (size_t i = 0; i < l.atPage.size();) {
+    const std::string& path = l.atPage[i];
+    Job& j = l.jobs[path];
+    Decoded d;
+    bool failed = false;
+    if (!PageDecoded(AssetPath(path), &d, &failed)) {
+      ++i;
+      continue;
+    }
+    j.byPage = false;
+    if (failed) {
+      l.queue.push_back(path);
+    } else {
+      if (l.forBlitter) {
+        d.pixels = soft::Picture::FromSurface(d.surface);
+        SDL_FreeSurface(d.surface);
+        d.surface = nullptr;
+      }
+      j.result = std::move(d);
+      j.done = true;
+    }
+    l.atPage.erase(l.atPage.begin() + long(i));
+  }
+}
+
 const std::string* SpriteOf(const Component& c) {
   if (auto* s = dynamic_cast<const SpriteRenderer*>(&c)) return s->visible ? &s->sprite.path : nullptr;
   if (auto* b = dynamic_cast<const Button*>(&c)) return &b->sprite.path;
@@ -152,7 +242,14 @@ void Prefetch(const std::vector<std::string>& paths) {
     // The biggest files first (taken from the back), so the longest decode
     // does not start last.
     std::sort(sized.begin(), sized.end());
-    for (auto& [bytes, p] : sized) l.queue.push_back(p);
+    for (auto& [bytes, p] : sized) {
+      if (!kWorkers && PageDecodes(AssetPath(p))) {
+        l.jobs[p].byPage = true;
+        l.atPage.push_back(p);
+      } else {
+        l.queue.push_back(p);
+      }
+    }
   }
 #if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
   // No threads: DecodeFor decodes them a slice at a time, between frames.
@@ -175,6 +272,7 @@ bool DecodeFor(double seconds) {
   Loader& l = L();
   auto start = std::chrono::steady_clock::now();
   std::lock_guard<std::mutex> lock(l.mu);  // no other thread: the lock is only for form
+  CollectFromPage(l);
   while (!l.queue.empty()) {
     std::string path = std::move(l.queue.back());
     l.queue.pop_back();
@@ -183,7 +281,7 @@ bool DecodeFor(double seconds) {
     j.done = true;
     if (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() >= seconds) break;
   }
-  return !l.queue.empty();
+  return !l.queue.empty() || !l.atPage.empty();
 }
 
 bool Busy() {
@@ -200,8 +298,14 @@ Decoded Take(const std::string& path, bool* prefetched) {
   auto it = l.jobs.find(path);
   *prefetched = it != l.jobs.end();
   if (!*prefetched) return {};
+  if (!kWorkers && it->second.byPage) CollectFromPage(l);
   if (!kWorkers && !it->second.done) {  // wanted now: decoded now, out of its turn
     l.queue.erase(std::remove(l.queue.begin(), l.queue.end(), path), l.queue.end());
+    if (it->second.byPage) {
+      PageForget(AssetPath(path));
+      l.atPage.erase(std::remove(l.atPage.begin(), l.atPage.end(), path), l.atPage.end());
+      it->second.byPage = false;
+    }
     it->second.result = DecodeOne(path, l.forBlitter);
     it->second.done = true;
   }
@@ -222,6 +326,8 @@ void Drop() {
   {
     std::lock_guard<std::mutex> lock(l.mu);
     l.queue.clear();
+    for (const std::string& p : l.atPage) PageForget(AssetPath(p));
+    l.atPage.clear();
     workers.swap(l.workers);
   }
   for (auto& t : workers) t.join();
