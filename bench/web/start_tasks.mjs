@@ -6,41 +6,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { startServer } from '../../web/serve.mjs';
-import { SITE, launchBrowser, openPage, PHONES, phoneContext, pageUrl } from '../../web/tests/support.mjs';
-
-// The main thread's tasks of one start: [{at, ms, cpuMs}] in ms from the
-// navigation, and the page's performance marks [{at, name}].
-export async function startTasks(browser, url, { settleMs = 2000 } = {}) {
-  const { context, page } = await openPage(browser, phoneContext(PHONES[0]));
-  await page.addInitScript(() => {
-    for (const gl of [WebGLRenderingContext, WebGL2RenderingContext]) {
-      for (const name of ['drawArrays', 'drawElements']) {
-        const draw = gl.prototype[name];
-        gl.prototype[name] = function (...a) {
-          if (window.firstDrawAt === undefined) window.firstDrawAt = performance.now();
-          return draw.apply(this, a);
-        };
-      }
-    }
-  });
-  await browser.startTracing(page, { categories: ['toplevel', 'blink.user_timing', 'devtools.timeline'] });
-  await page.goto(pageUrl(url, ['--lang', 'English']));
-  await page.waitForFunction(() => window.firstDrawAt !== undefined, null, { timeout: 120000, polling: 50 });
-  await page.waitForTimeout(settleMs);
-  const events = JSON.parse((await browser.stopTracing()).toString()).traceEvents;
-  const firstDrawAt = await page.evaluate(() => window.firstDrawAt);
-  await context.close();
-  const main = new Set(events.filter((e) => e.ph === 'M' && e.name === 'thread_name' && e.args.name === 'CrRendererMain')
-    .map((e) => `${e.pid}:${e.tid}`));
-  const nav = events.find((e) => e.name === 'navigationStart' && main.has(`${e.pid}:${e.tid}`)) ||
-    events.find((e) => e.name === 'TracingStartedInBrowser');
-  const t0 = nav ? nav.ts : Math.min(...events.filter((e) => e.ts).map((e) => e.ts));
-  const tasks = events.filter((e) => e.ph === 'X' && e.name === 'ThreadControllerImpl::RunTask' && main.has(`${e.pid}:${e.tid}`))
-    .map((e) => ({ at: (e.ts - t0) / 1000, ms: e.dur / 1000, cpuMs: (e.tdur || 0) / 1000 }));
-  const marks = events.filter((e) => e.cat && e.cat.includes('blink.user_timing') && /zorbo/.test(e.name))
-    .map((e) => ({ at: (e.ts - t0) / 1000, name: e.name }));
-  return { tasks, marks, firstDrawAt };
-}
+import { SITE, launchBrowser, pageUrl, startTasks } from '../../web/tests/support.mjs';
 
 if (process.argv[1] && fileURLToPath(import.meta.url) === path.resolve(process.argv[1])) {
   const dir = path.resolve(process.argv[2] || SITE);
@@ -49,8 +15,8 @@ if (process.argv[1] && fileURLToPath(import.meta.url) === path.resolve(process.a
   const browser = await launchBrowser();
   try {
     const load = os.loadavg().map((x) => x.toFixed(1)).join(' ');
-    const r = await startTasks(browser, site.url);
-    console.log(`start tasks of ${dir} (load average ${load}); first draw call at ${r.firstDrawAt.toFixed(0)} ms`);
+    const r = await startTasks(browser, pageUrl(site.url, ['--lang', 'English']), { settleMs: 2000 });
+    console.log(`start tasks of ${dir} (load average ${load}); first draw call at ${r.firstDraw.toFixed(0)} ms`);
     const rows = [...r.tasks.filter((t) => t.cpuMs >= min || t.ms >= min * 2).map((t) => ({ ...t, kind: 'task' })),
       ...r.marks.map((m) => ({ ...m, kind: 'mark' }))].sort((a, b) => a.at - b.at);
     for (const x of rows) {

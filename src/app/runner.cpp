@@ -393,6 +393,7 @@ int RunZorbo(int argc, char** argv) {
   std::vector<std::function<bool()>> start;
   // The saved profile opens in steps of its own first: the title reads it.
   if (page) {
+    for (int i = 0; i < plat::PrefsWarmUpSteps(); ++i) start.push_back([i] { return plat::WarmUpPrefs(i), true; });
     start.push_back([] { return plat::GuardedPrefs::HasKey(Strings::PrefsKey_GameLanguage), true; });
     start.push_back([] { return GameManager::Instance(), true; });
   }

@@ -9,6 +9,7 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -98,8 +99,13 @@ class SdlWindow : public Window {
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
 #endif
-    win_ = SDL_CreateWindow("Zorbo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
-                            SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    Uint32 windowFlags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+#ifdef __EMSCRIPTEN__
+    // Made for GL at once: the renderer would make the window again, and each
+    // resize of the page's canvas costs tens of ms.
+    windowFlags |= SDL_WINDOW_OPENGL;
+#endif
+    win_ = SDL_CreateWindow("Zorbo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, windowFlags);
     if (!win_) return Fail(error, std::string("cannot open the window: ") + SDL_GetError());
     SetIcon();
 
@@ -201,23 +207,42 @@ class SdlWindow : public Window {
       if ((drawn_ || kFirstFrameWaits) && !fresh.empty()) {
         pictures::Prefetch(fresh);
         waited_ = 0;
+        toUpload_ = fresh;
       } else {
         waited_ = kMaxWaitFrames;
       }
     }
     // Without worker threads (the browser) they decode here, a slice a frame.
-    waiting_ = visible_ && waited_ < kMaxWaitFrames && pictures::DecodeFor(kDecodeSlice);
+    waiting_ = visible_ && waited_ < kMaxWaitFrames && (pictures::DecodeFor(kDecodeSlice) || UploadSome());
     if (waiting_) {
       ++waited_;
       return;
     }
     waited_ = kMaxWaitFrames;
+    toUpload_.clear();
     Paint(e);
 #ifdef __EMSCRIPTEN__
     if (drawn_ && !pageTold_) {  // the page puts its progress away
       pageTold_ = true;
       EM_ASM({ if (Module.onFirstFrame) Module.onFirstFrame(); });
     }
+#endif
+  }
+
+  // Once decoded, a browser's pictures go up to the GPU a few a frame too,
+  // before the frame that shows them. True while it did some.
+  bool UploadSome() {
+#ifdef __EMSCRIPTEN__
+    if (toUpload_.empty()) return false;
+    auto start = std::chrono::steady_clock::now();
+    while (!toUpload_.empty()) {
+      draw_->textures().Get(toUpload_.back());
+      toUpload_.pop_back();
+      if (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() >= kDecodeSlice) break;
+    }
+    return true;
+#else
+    return false;
 #endif
   }
 
@@ -444,6 +469,7 @@ class SdlWindow : public Window {
   float insets_[4] = {0, 0, 0, 0};
   bool insetsRead_ = false;
   bool pageTold_ = false;
+  std::vector<std::string> toUpload_;  // of the frame kept waiting
   bool refitLogged_ = false;
   bool visible_ = true;
   bool drawn_ = false;

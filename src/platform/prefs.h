@@ -47,6 +47,13 @@ class PrefsBatch {
   PrefsBatch& operator=(const PrefsBatch&) = delete;
 };
 
+// A browser compiles each function at its first call, which makes the first
+// opening of the store one long task. A page runs these steps first, one a
+// frame (0 .. PrefsWarmUpSteps() - 1): the same work on a store in memory
+// that touches no file.
+int PrefsWarmUpSteps();
+void WarmUpPrefs(int step);
+
 class PlainPrefs {
  public:
   static std::string GetString(const std::string& key, const std::string& defaultValue);

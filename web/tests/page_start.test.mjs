@@ -4,7 +4,7 @@
 // the progress counts up to the game.
 import test from 'node:test';
 import assert from 'node:assert/strict';
-import { siteAndBrowser, openPage, PHONES, phoneContext, pageUrl, waitForTrace, values } from './support.mjs';
+import { siteAndBrowser, openPage, PHONES, phoneContext, pageUrl, waitForTrace, values, startTasks } from './support.mjs';
 
 const env = siteAndBrowser();
 
@@ -33,6 +33,8 @@ test('the first paint comes before the big downloads, and the game compiles stre
   });
   await page.goto(pageUrl(env.url, ['--trace', '/trace.jsonl', '--lang', 'English']));
   await waitForTrace(page, (t) => values(t, 'scene', 'name').includes('Main'), 'the title');
+  // (the progress stays up until the title's first frame is drawn)
+  await page.waitForFunction(() => Module.shown, null, { timeout: 60000, polling: 50 });
   const r = await page.evaluate(() => ({
     ...window.seen,
     fcp: performance.getEntriesByName('first-contentful-paint')[0].startTime,
@@ -59,4 +61,22 @@ test('the first paint comes before the big downloads, and the game compiles stre
   assert.equal(r.status[r.status.length - 1], '', 'the progress stayed over the game');
   assert.deepEqual(errors, []);
   await context.close();
+});
+
+// The game's start, from its WebAssembly compiled to the title's first frame
+// (the task of the game's first draw call), runs as many short tasks, one an
+// animation frame, none of them a large share of the whole: a page that
+// holds its thread for long is one a phone cannot answer meanwhile. Shares of
+// the start's own CPU time, not times, so the machine's load does not move it.
+test('the start runs in many short tasks up to the title\'s first frame', async () => {
+  const r = await startTasks(env.browser, pageUrl(env.url, ['--lang', 'English']));
+  const compiled = r.marks.find((m) => m.name === 'zorbo: compiled');
+  assert.ok(compiled && r.firstDraw !== undefined, `marks: ${r.marks.map((m) => m.name)}`);
+  const start = r.tasks.filter((t) => t.at + t.ms >= compiled.at && t.at <= r.firstDraw && t.cpuMs >= 1);
+  const total = start.reduce((s, t) => s + t.cpuMs, 0);
+  const longest = Math.max(...start.map((t) => t.cpuMs));
+  const list = start.map((t) => t.cpuMs.toFixed(1)).join(' ');
+  assert.ok(start.length >= 8, `the start ran in ${start.length} tasks (CPU ms: ${list})`);
+  assert.ok(longest <= 0.3 * total, `one task took ${longest.toFixed(1)} of the start's ${total.toFixed(1)} ms (${list})`);
+  assert.deepEqual(r.errors, []);
 });

@@ -263,3 +263,44 @@ export async function firstVisitWalk(context, base, { throttle = true, cpuRate =
   return { page, toTitle, longestGapMs: gaps.longest, longestTaskMs: gaps.longestTask, longestTaskCpuMs, taskCpuMs, longTasks: gaps.tasks,
     frames: gaps.frames, waited: t.filter((e) => e.ev === 'scene_wait').map((e) => e.name), trace: t };
 }
+
+// The main thread's tasks of one start of the page, unthrottled, from the
+// browser's trace: [{at, ms, cpuMs}] (ms from the navigation; cpuMs is the
+// thread's CPU time, which the machine's other work does not stretch), the
+// page's "zorbo: ..." marks [{at, name}], and when the game's first draw
+// call came (`firstDraw`). The trace runs on for `settleMs` after it.
+export async function startTasks(browser, url, { settleMs = 1000 } = {}) {
+  const { context, page, errors } = await openPage(browser, phoneContext(PHONES[0]));
+  await page.addInitScript(() => {
+    for (const gl of [WebGLRenderingContext, WebGL2RenderingContext]) {
+      for (const name of ['drawArrays', 'drawElements']) {
+        const draw = gl.prototype[name];
+        gl.prototype[name] = function (...a) {
+          if (window.firstDrawAt === undefined) {
+            window.firstDrawAt = performance.now();
+            performance.mark('zorbo: first draw call');
+          }
+          return draw.apply(this, a);
+        };
+      }
+    }
+  });
+  await browser.startTracing(page, { categories: ['toplevel', 'blink.user_timing'] });
+  await page.goto(url);
+  await page.waitForFunction(() => window.firstDrawAt !== undefined, null, { timeout: 120000, polling: 50 });
+  await page.waitForTimeout(settleMs);
+  const events = JSON.parse((await browser.stopTracing()).toString()).traceEvents;
+  await context.close();
+  const main = new Set(events.filter((e) => e.ph === 'M' && e.name === 'thread_name' && e.args.name === 'CrRendererMain')
+    .map((e) => `${e.pid}:${e.tid}`));
+  const onMain = (e) => main.has(`${e.pid}:${e.tid}`);
+  const nav = events.find((e) => e.name === 'navigationStart' && onMain(e));
+  const t0 = nav ? nav.ts : Math.min(...events.filter((e) => e.ts).map((e) => e.ts));
+  const tasks = events.filter((e) => e.ph === 'X' && e.name === 'ThreadControllerImpl::RunTask' && onMain(e))
+    .map((e) => ({ at: (e.ts - t0) / 1000, ms: e.dur / 1000, cpuMs: (e.tdur || 0) / 1000 }))
+    .sort((a, b) => a.at - b.at);
+  const marks = events.filter((e) => /^zorbo: /.test(e.name) && onMain(e) && e.ph !== 'e')
+    .map((e) => ({ at: (e.ts - t0) / 1000, name: e.name })).sort((a, b) => a.at - b.at);
+  const firstDraw = (marks.find((m) => m.name === 'zorbo: first draw call') || {}).at;
+  return { tasks, marks, firstDraw, errors };
+}
