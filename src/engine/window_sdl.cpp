@@ -213,7 +213,8 @@ class SdlWindow : public Window {
       }
     }
     // Without worker threads (the browser) they decode here, a slice a frame.
-    waiting_ = visible_ && waited_ < kMaxWaitFrames && (pictures::DecodeFor(kDecodeSlice) || UploadSome());
+    waiting_ = visible_ && waited_ < kMaxWaitFrames &&
+               (pictures::DecodeFor(kDecodeSlice) || UploadSome() || WarmUpOnce());
     if (waiting_) {
       ++waited_;
       return;
@@ -239,6 +240,39 @@ class SdlWindow : public Window {
       draw_->textures().Get(toUpload_.back());
       toUpload_.pop_back();
       if (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() >= kDecodeSlice) break;
+    }
+    return true;
+#else
+    return false;
+#endif
+  }
+
+  // Before a page's first frame, a frame each: the fonts open, and the GL
+  // programs of plain and pictured drawing compile and link (the page waits
+  // for the GPU's compiler there), drawn a pixel wide into the canvas the
+  // page still hides. True while it did some.
+  bool WarmUpOnce() {
+#ifdef __EMSCRIPTEN__
+    if (drawn_ || warmed_ >= 3 || surface_) return false;
+    switch (warmed_++) {
+      case 0:
+        draw_->texts().FontsAvailable();
+        break;
+      case 1: {
+        SDL_SetRenderDrawColor(ren_, 0, 0, 0, 255);
+        SDL_Rect px{0, 0, 1, 1};
+        SDL_RenderFillRect(ren_, &px);
+        SDL_RenderFlush(ren_);
+        break;
+      }
+      default:
+        if (SDL_Texture* t = SDL_CreateTexture(ren_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 1, 1)) {
+          SDL_Rect px{0, 0, 1, 1};
+          SDL_RenderCopy(ren_, t, nullptr, &px);
+          SDL_RenderFlush(ren_);
+          SDL_DestroyTexture(t);
+        }
+        break;
     }
     return true;
 #else
@@ -470,6 +504,7 @@ class SdlWindow : public Window {
   bool insetsRead_ = false;
   bool pageTold_ = false;
   std::vector<std::string> toUpload_;  // of the frame kept waiting
+  int warmed_ = 0;  // steps of WarmUpOnce done
   bool refitLogged_ = false;
   bool visible_ = true;
   bool drawn_ = false;

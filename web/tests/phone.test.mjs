@@ -87,6 +87,8 @@ test('nothing of the page lies over the game, on either phone, in any scene', as
     await page.goto(pageUrl(env.url, ['--trace', '/trace.jsonl', '--lang', 'English'], matchScript(400)));
     const checkScene = async (scene) => {
       await waitForTrace(page, (t) => values(t, 'scene', 'name').includes(scene), scene);
+      // (the page's progress gives way at the game's first frame)
+      await page.waitForFunction(() => Module.shown, null, { timeout: 60000, polling: 50 });
       // Every point of the canvas, a grid 16 CSS px apart (a thumb-sized
       // control covers several), belongs to the game's canvas.
       const covered = await page.evaluate(() => {
