@@ -526,71 +526,73 @@ void PrefStore::TraceKeptInMemory(const std::vector<Slot>& slots, const std::str
 
 void PrefStore::SetCommitHookForTest(std::function<bool()> hook) { CommitHook() = std::move(hook); }
 
-// The same statements on a database in memory, a few at a time: no file is
-// touched and nothing is kept.
-int PrefsWarmUpSteps() { return 5; }
+// The same statements on a database in memory, one or two a step: no file
+// is touched and nothing is kept.
+namespace {
+sqlite3*& WarmDb() {
+  static sqlite3* db = nullptr;
+  return db;
+}
+void WarmRun(const char* sql) {
+  Stmt s(WarmDb(), sql);
+  if (s.Ok())
+    while (s.Step() == SQLITE_ROW) {}
+}
+const std::vector<void (*)()>& WarmSteps() {
+  static const std::vector<void (*)()> steps = {
+      [] {
+        if (sodium_init() < 0) return;
+        unsigned char key[crypto_auth_KEYBYTES] = {}, out[crypto_auth_BYTES];
+        crypto_auth(out, key, sizeof key, key);
+      },
+      [] {
+        if (sqlite3_open_v2(":memory:", &WarmDb(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+          sqlite3_close_v2(WarmDb());
+          WarmDb() = nullptr;
+        }
+      },
+      [] { WarmRun("PRAGMA journal_mode=DELETE"); },
+      [] { WarmRun("PRAGMA synchronous=FULL"); },
+      [] { WarmRun("PRAGMA quick_check"); },
+      [] { WarmRun("PRAGMA table_info(prefs)"); },
+      [] {
+        WarmRun("BEGIN IMMEDIATE");
+        WarmRun(kGuardedSchema);
+        WarmRun(kPlainSchema);
+        WarmRun("COMMIT");
+      },
+      [] {
+        Stmt put(WarmDb(), "INSERT OR REPLACE INTO prefs(key, type, value, mac) VALUES(?1, ?2, ?3, ?4)");
+        if (!put.Ok()) return;
+        put.Text(1, "k");
+        put.Text(2, "int");
+        put.Text(3, "0");
+        put.Blob(4, "m");
+        put.Step();
+      },
+      [] {
+        {
+          Stmt get(WarmDb(), "SELECT type, value, mac FROM prefs WHERE key = ?1");
+          if (get.Ok()) {
+            get.Text(1, "k");
+            if (get.Step() == SQLITE_ROW) get.ColBlob(0);
+          }
+        }
+        WarmRun("SELECT count(*) FROM prefs UNION ALL SELECT count(*) FROM plain");
+        sqlite3_close_v2(WarmDb());
+        WarmDb() = nullptr;
+      },
+  };
+  return steps;
+}
+}  // namespace
+
+int PrefsWarmUpSteps() { return int(WarmSteps().size()); }
 
 void WarmUpPrefs(int step) {
-  static sqlite3* db = nullptr;
-  auto run = [](const char* sql) { sqlite3_exec(db, sql, nullptr, nullptr, nullptr); };
-  switch (step) {
-    case 0: {
-      if (sodium_init() < 0) return;
-      unsigned char key[crypto_auth_KEYBYTES] = {}, out[crypto_auth_BYTES];
-      crypto_auth(out, key, sizeof key, key);
-      return;
-    }
-    case 1:
-      if (!db && sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
-        sqlite3_close_v2(db);
-        db = nullptr;
-        return;
-      }
-      run("PRAGMA journal_mode=DELETE");
-      run("PRAGMA synchronous=FULL");
-      return;
-    case 2: {
-      if (!db) return;
-      Stmt check(db, "PRAGMA quick_check");
-      if (check.Ok()) check.Step();
-      Stmt info(db, "PRAGMA table_info(prefs)");
-      if (info.Ok()) info.Step();
-      return;
-    }
-    case 3:
-      if (!db) return;
-      run("BEGIN IMMEDIATE");
-      run(kGuardedSchema);
-      run(kPlainSchema);
-      run("COMMIT");
-      return;
-    case 4: {
-      if (!db) return;
-      {
-        Stmt put(db, "INSERT OR REPLACE INTO prefs(key, type, value, mac) VALUES(?1, ?2, ?3, ?4)");
-        if (put.Ok()) {
-          put.Text(1, "k");
-          put.Text(2, "int");
-          put.Text(3, "0");
-          put.Blob(4, "m");
-          put.Step();
-        }
-        Stmt get(db, "SELECT type, value, mac FROM prefs WHERE key = ?1");
-        if (get.Ok()) {
-          get.Text(1, "k");
-          if (get.Step() == SQLITE_ROW) get.ColBlob(0);
-        }
-        Stmt count(db, "SELECT count(*) FROM prefs UNION ALL SELECT count(*) FROM plain");
-        if (count.Ok())
-          while (count.Step() == SQLITE_ROW) {}
-      }
-      sqlite3_close_v2(db);
-      db = nullptr;
-      return;
-    }
-    default:
-      return;
-  }
+  // Past the opening step every one needs the database (a failed open leaves none).
+  if (step < 0 || step >= PrefsWarmUpSteps() || (step > 1 && !WarmDb())) return;
+  WarmSteps()[size_t(step)]();
 }
 
 }  // namespace plat

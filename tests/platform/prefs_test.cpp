@@ -104,6 +104,27 @@ TEST_F(PlatformPrefs, ValuesSurviveARestart) {
   EXPECT_TRUE(altered_.empty());
 }
 
+// A page's start warms the store's code up on a store in memory: the data
+// folder stays untouched, and neither the saved values nor later writes
+// notice, whether it runs before the store opens or while it is open.
+TEST_F(PlatformPrefs, TheWarmUpTouchesNoFileAndNoSavedValue) {
+  ASSERT_GE(plat::PrefsWarmUpSteps(), 2);
+  for (int i = 0; i < plat::PrefsWarmUpSteps(); ++i) plat::WarmUpPrefs(i);
+  EXPECT_TRUE(fs::is_empty(dir_.path()));
+  plat::GuardedPrefs::SetInt("Gold_v1", 70);
+  plat::PlainPrefs::SetString("AlreadyRate", "True");
+  plat::WarmUpPrefs(-1);  // out of range: nothing
+  plat::WarmUpPrefs(plat::PrefsWarmUpSteps());
+  for (int i = 0; i < plat::PrefsWarmUpSteps(); ++i) plat::WarmUpPrefs(i);
+  plat::GuardedPrefs::SetInt("HighScore_v1", 9);
+  Restart();
+  EXPECT_EQ(plat::GuardedPrefs::GetInt("Gold_v1", 0), 70);
+  EXPECT_EQ(plat::GuardedPrefs::GetInt("HighScore_v1", 0), 9);
+  EXPECT_EQ(plat::PlainPrefs::GetString("AlreadyRate", "False"), "True");
+  EXPECT_FALSE(plat::GuardedPrefs::HasKey("k"));
+  EXPECT_TRUE(altered_.empty());
+}
+
 TEST_F(PlatformPrefs, OverwriteAndDeleteKeepOneValuePerKey) {
   plat::GuardedPrefs::SetInt("Gold_v1", 10);
   plat::GuardedPrefs::SetInt("Gold_v1", 20);
