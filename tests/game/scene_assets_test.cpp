@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "engine/core/engine.h"
 #include "engine/draw/asset_dir.h"
 #include "engine/draw/picture_loader.h"
+#include "engine/window.h"
 #include "fighters/robot_look.h"
 #include "match_test_util.h"
 #include "support/press.h"
@@ -33,6 +35,47 @@ TEST(SceneAssets, EveryPrefixOfEveryScene_FindsFiles) {
       EXPECT_GT(found, 0) << p;
     }
   }
+}
+
+// The title draws the arena floor, the largest picture; a match over the same
+// floor draws it from what the title decoded and uploaded. A picture is
+// decoded once however many scenes show it, and the scene that first shows one
+// decodes it once too.
+TEST(SceneAssets, TitleThenMatch_DecodesEachPictureOnce) {
+  match_test::MatchEnv env;
+  RegisterGameScenes();
+  eng::Window::Options hidden;
+  hidden.visible = false;
+  std::string err;
+  auto win = eng::Window::Create(hidden, &err);
+  ASSERT_NE(win, nullptr) << err;
+  // Counted from the frame a picture is first shown: other tests in this
+  // process may have decoded it before.
+  std::map<std::string, int> base;
+  auto frames = [&](int n) {
+    for (int f = 0; f < n; ++f) {
+      env.Frames(1);
+      for (const std::string& p : eng::pictures::ToDraw(env.e()))
+        if (!base.count(p)) base[p] = eng::pictures::Decodes(p);
+      win->Draw(env.e());
+    }
+  };
+  auto decoded = [&](const std::string& p) { return eng::pictures::Decodes(p) - base[p]; };
+  const std::string floor = "arena/floor.png";
+  ASSERT_TRUE(env.e().LoadSceneNow("Main"));
+  frames(5);
+  ASSERT_TRUE(base.count(floor));
+  EXPECT_EQ(decoded(floor), 1) << "the title decodes the floor once";
+  ASSERT_TRUE(env.e().LoadSceneNow("PlayerVsPlayer"));
+  frames(5);
+  for (const char* b : {"P1Select", "P2Select"}) EXPECT_TRUE(test_support::PressButton(env.e(), 3, b)) << b;
+  frames(60);
+  ASSERT_TRUE(env.e().LoadSceneNow("Main"));
+  frames(5);
+  EXPECT_GT(base.size(), 20u);
+  for (const auto& [p, n] : base)
+    EXPECT_EQ(decoded(p), 1) << p << " decoded " << decoded(p) << " times across title, match and title";
+  win.reset();
 }
 
 // The pictures decoded while a scene waits: every one it draws first beyond

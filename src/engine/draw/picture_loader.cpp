@@ -54,7 +54,15 @@ Loader& L() {
   return l;
 }
 
+// Its own lock: a decode may run under the loader's.
+std::mutex countMu;
+std::map<std::string, int> decodes;
+
 Decoded DecodeOne(const std::string& path, bool forBlitter) {
+  {
+    std::lock_guard<std::mutex> lock(countMu);
+    ++decodes[path];
+  }
   Decoded d;
   d.surface = IMG_Load(AssetPath(path).c_str());
   if (!d.surface) d.error = IMG_GetError();  // the reason lives on this thread only
@@ -313,6 +321,14 @@ Decoded Take(const std::string& path, bool* prefetched) {
   Decoded d = std::move(it->second.result);
   l.jobs.erase(it);
   return d;
+}
+
+Decoded DecodeNow(const std::string& path) { return DecodeOne(path, false); }
+
+int Decodes(const std::string& path) {
+  std::lock_guard<std::mutex> lock(countMu);
+  auto it = decodes.find(path);
+  return it == decodes.end() ? 0 : it->second;
 }
 
 void Forget() {

@@ -40,6 +40,10 @@ struct Decoded {
 // The decoded picture of a prefetched path, now the caller's (waits for its
 // decode); *prefetched says whether the path was prefetched.
 Decoded Take(const std::string& path, bool* prefetched);
+// Decodes a picture now, on this thread, as a surface (one not prefetched).
+Decoded DecodeNow(const std::string& path);
+// How many times the picture at this path was decoded, ahead or now (tests).
+int Decodes(const std::string& path);
 // The texture cache let go of what it took: those may be decoded again.
 void Forget();
 // Whether a prefetched picture is still decoding.

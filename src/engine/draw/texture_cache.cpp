@@ -1,7 +1,6 @@
 #include "engine/draw/texture_cache.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include <algorithm>
 #include <string>
@@ -101,12 +100,13 @@ const LoadedImage* TextureCache::Get(const std::string& path) {
     early.pixels.reset();
     prefetched = false;
   }
+  if (!prefetched) early = pictures::DecodeNow(path);
   if (early.pixels) {
     entry = std::make_unique<LoadedImage>();
     entry->width = early.pixels->Width();
     entry->height = early.pixels->Height();
     entry->pixels = std::move(early.pixels);
-  } else if (SDL_Surface* s = prefetched ? early.surface : IMG_Load(full.c_str())) {
+  } else if (SDL_Surface* s = early.surface) {
     entry = std::make_unique<LoadedImage>(Make(s));
     SDL_FreeSurface(s);
     if (!entry->texture && !entry->pixels) {
@@ -114,8 +114,7 @@ const LoadedImage* TextureCache::Get(const std::string& path) {
       entry.reset();
     }
   } else {
-    LogWarning("image: cannot load " + path + " (" + (prefetched ? early.error : std::string(IMG_GetError())) +
-               "), drawing a placeholder");
+    LogWarning("image: cannot load " + path + " (" + early.error + "), drawing a placeholder");
   }
   return (pictures_[path] = std::move(entry)).get();
 }
