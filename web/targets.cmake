@@ -7,7 +7,10 @@ target_link_options(zorbo PRIVATE ${ZORBO_WEB_COMMON_LINK}
   -sENVIRONMENT=web -sFORCE_FILESYSTEM=1 -lidbfs.js -sEXIT_RUNTIME=0
   -sMAX_WEBGL_VERSION=2 -sGL_PREINITIALIZED_CONTEXT=1 "SHELL:-sEXPORTED_RUNTIME_METHODS=[FS,IDBFS,callMain,addRunDependency,removeRunDependency]"
   -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_SOURCE_DIR}/web/library-funcs.json
-  -sINVOKE_RUN=1)
+  -sINVOKE_RUN=1
+  # Each line the game prints reaches the page in one call.
+  --pre-js ${CMAKE_SOURCE_DIR}/web/print_lines.js)
+set_property(TARGET zorbo APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/print_lines.js)
 
 add_executable(zorbo_node ${APP_SRC})
 zorbo_uses(zorbo_node app)

@@ -174,13 +174,19 @@ void Trace::Event(const std::string& ev, const TraceFields& fields) {
   }
 }
 
+namespace {
+// The whole line in one write: stderr is unbuffered, and each write is a
+// call into the page in the browser.
+void PrintLine(const std::string& line) { std::cerr << (line + '\n') << std::flush; }
+}  // namespace
+
 void Log(const std::string& text) {
-  if (!S().quiet) std::cerr << "[log] " << text << std::endl;
+  if (!S().quiet) PrintLine("[log] " + text);
   Trace::Event("log", {{"text", text}});
 }
 
 void LogWarning(const std::string& text) {
-  if (!S().quiet) std::cerr << "[log] warning: " << text << std::endl;
+  if (!S().quiet) PrintLine("[log] warning: " + text);
   Trace::Event("log", {{"text", "warning: " + text}});
 }
 
