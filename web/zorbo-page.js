@@ -372,12 +372,51 @@
       return false;
     }
   }
+  // The same question asked in a worker, on a canvas of its own: the page's
+  // thread stays free while that first context comes up. Where a worker has
+  // no WebGL, the page asks itself.
+  function probeGpu(then) {
+    const ask = () => { try { then(softwareGpu()); } catch (e) { then(false); } };
+    if (!window.Worker || !window.OffscreenCanvas) return ask();
+    const job = function () {
+      let name = null;
+      try {
+        const gl = new OffscreenCanvas(1, 1).getContext('webgl');
+        if (gl) {
+          const info = gl.getExtension('WEBGL_debug_renderer_info');
+          name = String(gl.getParameter(info ? info.UNMASKED_RENDERER_WEBGL : gl.RENDERER));
+          const lose = gl.getExtension('WEBGL_lose_context');
+          if (lose) lose.loseContext();
+        }
+      } catch (e) {
+        name = null;
+      }
+      postMessage(name);
+    };
+    let worker;
+    try {
+      worker = new Worker(URL.createObjectURL(new Blob(['(' + job + ')()'], { type: 'text/javascript' })));
+    } catch (e) {
+      return ask();
+    }
+    let answered = false;
+    const answer = (name) => {
+      if (answered) return;
+      answered = true;
+      worker.terminate();
+      if (name === null) ask();
+      else then(/swiftshader|llvmpipe|softpipe|software/i.test(name));
+    };
+    worker.onmessage = (m) => answer(m.data);
+    worker.onerror = () => answer(null);
+  }
+  let software = false;
   // What the game's renderer asks for anyway: no alpha, depth, stencil or
   // multisampling. Its GL layer turns on these same extensions at its start:
   // done here, so that costs nothing once the game is in.
   function makeContext() {
     const gl = canvas.getContext('webgl', {
-      alpha: false, depth: false, stencil: false, antialias: false, preserveDrawingBuffer: softwareGpu() });
+      alpha: false, depth: false, stencil: false, antialias: false, preserveDrawingBuffer: software });
     if (!gl) return;
     for (const ext of gl.getSupportedExtensions() || []) {
       if (!ext.includes('lose_context') && !ext.includes('debug')) gl.getExtension(ext);
@@ -513,5 +552,8 @@
     seen.observe({ type: 'paint', buffered: true });
     setTimeout(go, 3000);  // in case no paint is ever reported
   }
-  afterFirstPaint(nextStep);
+  afterFirstPaint(() => probeGpu((isSoftware) => {
+    software = isSoftware;
+    nextStep();
+  }));
 })();
