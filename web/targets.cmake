@@ -9,8 +9,10 @@ target_link_options(zorbo PRIVATE ${ZORBO_WEB_COMMON_LINK}
   -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_SOURCE_DIR}/web/library-funcs.json
   -sINVOKE_RUN=1
   # Each line the game prints reaches the page in one call.
-  --pre-js ${CMAKE_SOURCE_DIR}/web/print_lines.js)
+  --pre-js ${CMAKE_SOURCE_DIR}/web/print_lines.js
+  --js-library ${CMAKE_SOURCE_DIR}/web/canvas_pixels.js)
 set_property(TARGET zorbo APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/print_lines.js)
+set_property(TARGET zorbo APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/canvas_pixels.js)
 
 add_executable(zorbo_node ${APP_SRC})
 zorbo_uses(zorbo_node app)

@@ -325,16 +325,17 @@ class SdlWindow : public Window {
     SDL_Rect view{int(std::lround(box.x / scale)), int(std::lround(box.y / scale)), canvasW_, canvasH_};
     SDL_RenderSetViewport(ren_, &view);
     draw_->DrawFrame(e);
-    // The frame's clear covers the whole canvas element: the bars go black again.
     SDL_RenderSetViewport(ren_, nullptr);
     SDL_RenderSetScale(ren_, 1, 1);
+    // A whole frame's clear covers the whole canvas element: the bars go
+    // black again (a frame of changes only leaves them as they are).
     SDL_SetRenderDrawColor(ren_, 0, 0, 0, 255);
     SDL_FRect bars[4] = {{0, 0, box.x, float(oh)},
                          {box.x + box.w, 0, float(ow) - box.x - box.w, float(oh)},
                          {0, 0, float(ow), box.y},
                          {0, box.y + box.h, float(ow), float(oh) - box.y - box.h}};
     for (const SDL_FRect& r : bars)
-      if (r.w > 0.5f && r.h > 0.5f) SDL_RenderFillRectF(ren_, &r);
+      if (draw_->DrewWhole() && r.w > 0.5f && r.h > 0.5f) SDL_RenderFillRectF(ren_, &r);
     SDL_RenderPresent(ren_);
     drawn_ = true;
   }

@@ -165,6 +165,7 @@ TEST_F(PresentStill, ChangesOnlyFramesLookDrawnWhole) {
     p.color = eng::Color{1, 1, 1, 0.6f};
   });
   eng::Node* spare = nullptr;
+  eng::Text* label = nullptr;
   struct Step {
     const char* what;
     std::function<void()> change;
@@ -195,6 +196,17 @@ TEST_F(PresentStill, ChangesOnlyFramesLookDrawnWhole) {
          });
        }},
       {"the far line gone", [&] { e.Destroy(spare); }},
+      {"a label", [&] {
+         label = e.CreateNode("Label", ui)->Add<eng::Text>([](eng::Text& t) {
+           t.size = {600, 100};
+           t.fontSize = 60;
+         });
+         label->node()->SetLocalPosition({0, -500, 0});
+         label->SetText("54");
+       }},
+      {"the label's text changed in place", [&] { label->SetText("53"); }},
+      {"and back", [&] { label->SetText("54"); }},
+      {"the label's colour", [&] { label->color = eng::Color{1, 0.3f, 0.3f, 1}; }},
       {"the floor moved (all drawn again)", [this] { floorNode->SetLocalPosition({0.5f, 0.5f, 0}); }},
       {"nothing changed", [] {}},
   };
@@ -202,6 +214,46 @@ TEST_F(PresentStill, ChangesOnlyFramesLookDrawnWhole) {
     s.change();
     EXPECT_EQ(DrawBoth(), 0) << s.what;
   }
+}
+
+TEST_F(PresentStill, ChangesOnlyDrawsNothingWhereNothingChanged) {
+  kept.r().SetChangesOnly(true);
+  // A shade over the whole canvas, as the title has, and a badge far off.
+  eng::Node* ui = e.CreateNode("Canvas");
+  ui->Add<eng::Panel>([](eng::Panel& p) {
+    p.size = {1080, 1920};
+    p.color = eng::Color{0.02f, 0.03f, 0.08f, 0.55f};
+  });
+  eng::Node* badge = e.CreateNode("Badge", ui);
+  badge->SetLocalPosition({-400, -800, 0});
+  badge->Add<eng::Panel>([](eng::Panel& p) {
+    p.size = {150, 90};
+    p.color = eng::Color{1, 1, 1, 0.6f};
+  });
+  EXPECT_EQ(DrawBoth(), 0);
+  EXPECT_TRUE(kept.r().DrewWhole());
+  auto paintBehind = [&](int x, int y) {
+    SDL_Rect r{x, y, 4, 4};
+    SDL_SetRenderDrawColor(kept.sdl(), 255, 0, 255, 255);
+    SDL_RenderFillRect(kept.sdl(), &r);
+  };
+  paintBehind(40, 40);
+  paintBehind(130, 1700);  // under the badge
+  kept.r().DrawFrame(e);
+  EXPECT_TRUE(kept.r().DrewNothing());
+  EXPECT_EQ(kept.Pixel(41, 41), (Rgb{255, 0, 255})) << "drawn again though nothing changed";
+  EXPECT_EQ(kept.Pixel(131, 1701), (Rgb{255, 0, 255})) << "drawn again though nothing changed";
+  // Anything moving under the shade draws it all again: the shade is one call.
+  mover->SetLocalPosition({2, 2, 0});
+  EXPECT_EQ(DrawBoth(), 0);
+  EXPECT_FALSE(kept.r().DrewNothing());
+  // Without the shade, a move far from the badge leaves the badge alone.
+  ui->Get<eng::Panel>()->color = eng::Color{0, 0, 0, 0};
+  EXPECT_EQ(DrawBoth(), 0);
+  paintBehind(130, 1700);
+  mover->SetLocalPosition({3, 2, 0});
+  EXPECT_EQ(DrawBoth(), 1) << "only the pixel under the badge differs";
+  EXPECT_EQ(kept.Pixel(131, 1701), (Rgb{255, 0, 255})) << "the badge was drawn again";
 }
 
 TEST_F(PresentStill, ChangesOnlyLeavesWhatNothingCoversAlone) {

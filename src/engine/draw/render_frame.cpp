@@ -31,6 +31,8 @@ void SdlRenderer::DrawFrame(Engine& e) {
       Clear(w.background);
     DrawFrom(e, w, kept ? w.still : 0);
     lastTiles_.clear();  // the next frame in changes-only mode is drawn whole
+    drewWhole_ = true;
+    drewNothing_ = false;
   }
   xf_ = Affine{};
 }

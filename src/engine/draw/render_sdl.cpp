@@ -130,7 +130,8 @@ void SdlRenderer::Clear(Color c) {
 void SdlRenderer::Geometry(SDL_Texture* t, const std::vector<SDL_Vertex>& v,
                            const std::vector<int>* idx) {
   if (v.empty()) return;
-  if (marking_) return Mark(v);
+  if (marking_) return Mark(v, idx, t);
+  if (skipping_ && SkipCall()) return;
   if (!t && direct_ && FillDirect(v, idx)) return;
   if (t) {
     // Vertex colours carry the tint; keep the texture's own modulation neutral.
@@ -174,7 +175,13 @@ void SdlRenderer::Quad(SDL_Texture* t, Vec2 p0, Vec2 p1, Vec2 p2, Vec2 p3, SDL_C
     SDL_FRect dst{std::min(p0.x, p1.x), std::min(p0.y, p2.y), std::fabs(p1.x - p0.x),
                   std::fabs(p2.y - p0.y)};
     if (dst.w <= 0 || dst.h <= 0) return;
-    if (marking_) return Mark(dst.x, dst.y, dst.x + dst.w, dst.y + dst.h);
+    if (marking_) {
+      const int flip = (p1.x < p0.x ? 1 : 0) | (p2.y < p0.y ? 2 : 0);
+      const uint64_t parts[] = {t ? drawSerial_ : 0, uint64_t(uintptr_t(t)), uint64_t(flip),
+                                (uint64_t(tint.r) << 24) | (uint64_t(tint.g) << 16) | (uint64_t(tint.b) << 8) | tint.a};
+      return Mark(dst.x, dst.y, dst.x + dst.w, dst.y + dst.h, HashCall(parts, sizeof parts, &dst, sizeof dst));
+    }
+    if (skipping_ && SkipCall()) return;
     if (!t) {
       SDL_SetRenderDrawColor(r, tint.r, tint.g, tint.b, tint.a);
       SDL_RenderFillRectF(r, &dst);
@@ -212,6 +219,7 @@ void SdlRenderer::Missing(Vec2 center, Vec2 size) {
 
 void SdlRenderer::DrawPictureQuad(const LoadedImage& p, Vec2 center, Vec2 size, SDL_Color tint,
                                   float radialStart) {
+  drawSerial_ = p.serial;
   Vec2 h{size.x * 0.5f, size.y * 0.5f};
   Vec2 p0 = ToPixels({center.x - h.x, center.y + h.y}), p1 = ToPixels({center.x + h.x, center.y + h.y}),
        p2 = ToPixels({center.x - h.x, center.y - h.y}), p3 = ToPixels({center.x + h.x, center.y - h.y});
@@ -420,15 +428,20 @@ void SdlRenderer::FillRoundedRect(Vec2 center, Vec2 size, float radius, Color c)
   FillPolygon(pts.data(), int(pts.size()), c);
 }
 
-void SdlRenderer::Text(const std::string& utf8, Vec2 center, float boxWidth, int pixelSize,
-                       Color c, int align, bool bold, bool fit, float condense) {
-  if (utf8.empty() || pixelSize <= 0 || c.a <= 0) return;
+int SdlRenderer::RasterSize(int pixelSize) const {
   // Rasterise near the size the text shows at, on a ladder of half octaves, so
   // a scaling animation does not rasterise a new string every frame.
   float scale = std::sqrt(std::fabs(xf_.a * xf_.d - xf_.b * xf_.c));
-  if (!std::isfinite(scale)) return;
+  if (!std::isfinite(scale)) return 0;
   int rung = scale > 0 ? int(std::lround(std::clamp(2 * std::log2(scale), -40.0f, 40.0f))) : 0;
-  int rs = std::clamp(int(std::lround(pixelSize * std::pow(2.0f, rung * 0.5f))), 4, 512);
+  return std::clamp(int(std::lround(pixelSize * std::pow(2.0f, rung * 0.5f))), 4, 512);
+}
+
+void SdlRenderer::Text(const std::string& utf8, Vec2 center, float boxWidth, int pixelSize,
+                       Color c, int align, bool bold, bool fit, float condense) {
+  if (utf8.empty() || pixelSize <= 0 || c.a <= 0) return;
+  const int rs = RasterSize(pixelSize);
+  if (rs <= 0) return;
   const TextCache::Entry& e = texts_->Get(utf8, rs, bold, c, align);
   if (!e.texture && !e.pixels) return;
   float k = float(pixelSize) / float(rs);
@@ -452,6 +465,7 @@ void SdlRenderer::Text(const std::string& utf8, Vec2 center, float boxWidth, int
     soft::DrawPicture(direct_, *e.pixels, p0, p1, p2, {255, 255, 255, tint.a});
     return;
   }
+  drawSerial_ = e.serial;
   Quad(e.texture, p0, p1, p2, p3, tint);
 }
 

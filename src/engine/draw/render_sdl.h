@@ -67,6 +67,7 @@ class SdlRenderer : public Renderer {
   }
   // Whole frame: clear with the camera's background, world drawables, canvas widgets.
   void DrawFrame(Engine& e);
+
   void Clear(Color c);
 
   // Direct drawing goes on in another surface (the canvas took another
@@ -76,12 +77,17 @@ class SdlRenderer : public Renderer {
   void ForgetStill();
   // For an output that keeps its pixels from one frame to the next (a
   // browser canvas asked to): frames over a still layer draw again only the
-  // parts that changed. Costs a pass that draws nothing; pays where every
-  // pixel drawn costs (a software GPU).
+  // parts that changed, and a frame where nothing changed draws nothing.
+  // Costs a pass that draws nothing; pays where every pixel drawn costs (a
+  // software GPU).
   void SetChangesOnly(bool on) { changesOnly_ = on; }
   // The output lost what it kept (a browser clears a resized canvas): the
   // next frame is drawn whole.
   void DrawWholeNext() { lastTiles_.clear(); }
+  // The last DrawFrame drew over the whole output (else only what changed).
+  bool DrewWhole() const { return drewWhole_; }
+  // The last DrawFrame drew nothing at all: the output already showed it.
+  bool DrewNothing() const { return drewNothing_; }
   TextureCache& textures() { return *textures_; }
   TextCache& texts() { return *texts_; }
   SDL_Renderer* sdl() const { return r_; }
@@ -106,12 +112,19 @@ class SdlRenderer : public Renderer {
   // The kept layer over the whole output, or over those output rectangles.
   void CopyStill(const std::vector<SDL_Rect>* parts);
   void DrawChanges(Engine& e, const World& w, bool remade);
-  // The tiles a drawing call would touch, from its extent in pixel layout.
-  void Mark(float x0, float y0, float x1, float y1);
-  void Mark(const std::vector<SDL_Vertex>& v);
+  // A drawing call in the pass that marks: the tiles it would touch, from its
+  // extent in pixel layout, take its hash (what it draws, and with what).
+  void Mark(float x0, float y0, float x1, float y1, uint64_t hash);
+  void Mark(const std::vector<SDL_Vertex>& v, const std::vector<int>* idx, SDL_Texture* t);
+  // In a changes-only pass: the next drawing call lies wholly off the tiles
+  // drawn again.
+  bool SkipCall();
+  static uint64_t HashCall(const void* a, size_t aBytes, const void* b, size_t bBytes);
   void DrawCanvas(Engine& e);
   void DrawWidgetsOf(Node* n);
   void Missing(Vec2 center, Vec2 size);
+  // The size a text is rasterised at for the current transform; 0: none.
+  int RasterSize(int pixelSize) const;
   // Transforms local points into pixel layout.
   Vec2 ToPixels(Vec2 local) const { return CanvasToPixels(xf_.Apply(local), canvasW_, canvasH_); }
   void Geometry(SDL_Texture* t, const std::vector<SDL_Vertex>& v, const std::vector<int>* idx);
@@ -137,7 +150,18 @@ class SdlRenderer : public Renderer {
   static constexpr int kTile = 32;  // output pixels
   bool changesOnly_ = false;
   bool marking_ = false;  // the pass that only marks tiles
-  std::vector<uint8_t> tiles_, lastTiles_;
+  // Per tile, a hash of the drawing calls over it in order (0: none).
+  std::vector<uint64_t> tiles_, lastTiles_;
+  // The tiles of each drawing call of the frame, in the order they are made.
+  struct CallTiles {
+    int x0 = 0, y0 = 0, x1 = -1, y1 = -1;  // inclusive; x1 < x0: none
+  };
+  std::vector<CallTiles> calls_;
+  std::vector<uint8_t> redraw_;  // per tile: drawn again this frame
+  bool skipping_ = false;        // the pass that draws only calls over redraw_
+  size_t nextCall_ = 0;
+  uint64_t drawSerial_ = 0;  // the serial of the picture the next call draws
+  bool drewWhole_ = true, drewNothing_ = false;
   int tilesX_ = 0;
   float markScaleX_ = 1, markScaleY_ = 1, markLeft_ = 0, markTop_ = 0;
   SDL_Rect markClip_{};

@@ -10,6 +10,7 @@
 #include "engine/draw/web_assets.h"
 #include "engine/core/trace.h"
 #include "engine/draw/asset_dir.h"
+#include "engine/draw/texture_cache.h"
 
 namespace eng {
 
@@ -81,13 +82,18 @@ TTF_Font* TextCache::Font(int pixelSize, bool bold) {
 
 bool TextCache::FontsAvailable() { return Font(32, false) && Font(32, true); }
 
+TextCache::Key TextCache::MakeKey(const std::string& utf8, int pixelSize, bool bold, Color c, int align) {
+  const bool multiline = utf8.find('\n') != std::string::npos;
+  const uint32_t rgb = (uint32_t(Byte(c.r)) << 16) | (uint32_t(Byte(c.g)) << 8) | Byte(c.b);
+  return Key{utf8, std::min(pixelSize, 1000), bold, rgb, multiline ? align : 0};
+}
+
 const TextCache::Entry& TextCache::Get(const std::string& utf8, int pixelSize, bool bold,
                                        Color c, int align) {
   if (utf8.empty() || pixelSize <= 0) return empty_;
-  pixelSize = std::min(pixelSize, 1000);
-  bool multiline = utf8.find('\n') != std::string::npos;
-  uint32_t rgb = (uint32_t(Byte(c.r)) << 16) | (uint32_t(Byte(c.g)) << 8) | Byte(c.b);
-  Key key{utf8, pixelSize, bold, rgb, multiline ? align : 0};
+  Key key = MakeKey(utf8, pixelSize, bold, c, align);
+  pixelSize = key.size;
+  const bool multiline = utf8.find('\n') != std::string::npos;
   auto it = entries_.find(key);
   if (it != entries_.end()) {
     lru_.splice(lru_.begin(), lru_, it->second.lru);
@@ -95,6 +101,7 @@ const TextCache::Entry& TextCache::Get(const std::string& utf8, int pixelSize, b
   }
 
   Entry e;
+  e.serial = NextPictureSerial();
   std::unique_ptr<soft::Picture> pixels;
   TTF_Font* f = Font(pixelSize, bold);
   if (!f && !fonts_.count({pixelSize, bold})) return empty_;  // its face is on its way: not kept

@@ -24,6 +24,7 @@ class TextCache {
     SDL_Texture* texture = nullptr;  // nullptr for an empty string or no font
     const soft::Picture* pixels = nullptr;  // instead of the texture, for direct drawing
     int width = 0, height = 0;       // texture size in pixels
+    uint64_t serial = 0;             // NextPictureSerial() of its texture or pixels
   };
 
   // direct: keep pixels for the direct blitter instead of SDL textures.
@@ -61,6 +62,7 @@ class TextCache {
     std::list<Key>::iterator lru;
   };
   TTF_Font* Font(int pixelSize, bool bold);
+  static Key MakeKey(const std::string& utf8, int pixelSize, bool bold, Color c, int align);
 
   SDL_Renderer* renderer_;
   std::size_t capacity_;

@@ -1,6 +1,7 @@
 #pragma once
 // Pictures loaded once per path, as SDL textures or as pixels for the direct
 // blitter.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -16,7 +17,15 @@ namespace eng {
 
 // A loaded picture: an SDL texture for the renderer and, when drawing goes
 // straight into a surface, the pixels for the direct blitter.
+// A number no other picture made in this process has: what a frame drew from,
+// where a texture's address may come back for another picture.
+inline uint64_t NextPictureSerial() {
+  static uint64_t last = 0;
+  return ++last;
+}
+
 struct LoadedImage {
+  uint64_t serial = NextPictureSerial();
   SDL_Texture* texture = nullptr;
   std::unique_ptr<soft::Picture> pixels;
   int width = 0, height = 0;
