@@ -70,26 +70,30 @@ test('a language chosen before a reload is kept after it', async () => {
 test('the page installs as a web app and plays with no network', async () => {
   const profile = tempDir('zorbo-web-profile');
   const context = await launchWithProfile(profile, { viewport: { width: 540, height: 960 } });
-  const page = context.pages()[0] || await context.newPage();
-  const args = ['--trace', '/trace.jsonl', '--lang', 'English'];
-  await page.goto(pageUrl(env.url, args));
-  await page.waitForFunction(() => Module.assetsReady === true, null, { timeout: 300000 });
-  const cdp = await context.newCDPSession(page);
-  const { installabilityErrors: installErrors } = await cdp.send('Page.getInstallabilityErrors');
-  assert.deepEqual(installErrors, []);
-  const manifest = await (await page.request.get(env.url + 'manifest.webmanifest')).json();
-  assert.equal(manifest.display, 'standalone');
-  assert.equal(manifest.orientation, 'portrait');
+  // A browser of its own: left open by a failure, it would keep the run alive.
+  try {
+    const page = context.pages()[0] || await context.newPage();
+    const args = ['--trace', '/trace.jsonl', '--lang', 'English'];
+    await page.goto(pageUrl(env.url, args));
+    await page.waitForFunction(() => Module.assetsReady === true, null, { timeout: 300000 });
+    const cdp = await context.newCDPSession(page);
+    const { installabilityErrors: installErrors } = await cdp.send('Page.getInstallabilityErrors');
+    assert.deepEqual(installErrors, []);
+    const manifest = await (await page.request.get(env.url + 'manifest.webmanifest')).json();
+    assert.equal(manifest.display, 'standalone');
+    assert.equal(manifest.orientation, 'portrait');
 
-  await context.setOffline(true);
-  await page.goto(pageUrl(env.url, args, '30 click PlayerVsPlayer\n60 click P1Select\n62 click P2Select\n'));
-  const t = await waitForTrace(page, (tr) => values(tr, 'scene', 'name').includes('PlayerVsPlayer') && lastFrame(tr) >= 120,
-    'a match with no network');
-  assert.equal(values(t, 'log', 'text').filter((x) => /cannot load/.test(String(x))).length, 0);
-  const shot = await canvasShot(page);
-  assert.ok(shot.spread > 8, 'offline match looks blank');
-  await context.close();
-  fs.rmSync(profile, { recursive: true, force: true });
+    await context.setOffline(true);
+    await page.goto(pageUrl(env.url, args, '30 click PlayerVsPlayer\n60 click P1Select\n62 click P2Select\n'));
+    const t = await waitForTrace(page, (tr) => values(tr, 'scene', 'name').includes('PlayerVsPlayer') && lastFrame(tr) >= 120,
+      'a match with no network');
+    assert.equal(values(t, 'log', 'text').filter((x) => /cannot load/.test(String(x))).length, 0);
+    const shot = await canvasShot(page);
+    assert.ok(shot.spread > 8, 'offline match looks blank');
+  } finally {
+    await context.close();
+    fs.rmSync(profile, { recursive: true, force: true });
+  }
 });
 
 test('a tall phone is filled whole and its bottom row of buttons sits at the bottom', async () => {
