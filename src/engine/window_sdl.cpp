@@ -209,12 +209,14 @@ class SdlWindow : public Window {
         waited_ = 0;
         toUpload_ = fresh;
       } else {
-        waited_ = kMaxWaitFrames;
+        // A page makes every new scene's frame ready first, fresh pictures or not.
+        waited_ = kFirstFrameWaits ? 0 : kMaxWaitFrames;
       }
     }
-    // Without worker threads (the browser) they decode here, a slice a frame.
+    // Without worker threads (the browser) they decode here, a slice a frame;
+    // then they go up, and the frame's strings are rendered, a slice a frame.
     waiting_ = visible_ && waited_ < kMaxWaitFrames &&
-               (pictures::DecodeFor(kDecodeSlice) || UploadSome() || WarmUpOnce());
+               (pictures::DecodeFor(kDecodeSlice) || UploadSome() || WarmUpOnce() || PrepareSome(e));
     if (waiting_) {
       ++waited_;
       return;
@@ -243,6 +245,18 @@ class SdlWindow : public Window {
     }
     return true;
 #else
+    return false;
+#endif
+  }
+
+  // A page's new frame made ready a slice a frame (its strings above all,
+  // rendered by FreeType for the first time), drawing nothing. True while
+  // something was left.
+  bool PrepareSome(Engine& e) {
+#ifdef __EMSCRIPTEN__
+    return !surface_ && !draw_->Prepare(e, kDecodeSlice);
+#else
+    (void)e;
     return false;
 #endif
   }

@@ -4,11 +4,31 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "engine/draw/asset_dir.h"
 #include "engine/draw/render_sdl.h"
 
 namespace present_test {
+
+// The asset set has that file (a build may come without the art).
+inline bool HasAsset(const std::string& path) {
+  SDL_RWops* f = SDL_RWFromFile(eng::AssetPath(path).c_str(), "rb");
+  if (f) SDL_RWclose(f);
+  return f != nullptr;
+}
+
+// A 32-bit surface's pixels, row after row, without the pitch's padding.
+inline std::vector<uint32_t> SurfacePixels(SDL_Surface* s) {
+  std::vector<uint32_t> px(size_t(s->w) * size_t(s->h));
+  for (int y = 0; y < s->h; ++y)
+    std::memcpy(&px[size_t(y) * size_t(s->w)], static_cast<const uint8_t*>(s->pixels) + y * s->pitch,
+                size_t(s->w) * 4);
+  return px;
+}
 
 struct Rgb {
   int r = 0, g = 0, b = 0;

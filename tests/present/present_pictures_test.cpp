@@ -20,16 +20,13 @@
 #include "engine/draw/render_sdl.h"
 #include "engine/ui/ui.h"
 #include "engine/window.h"
+#include "canvas_fixture.h"
 #include "support/png_shot.h"
 #include "support/temp_dir.h"
 
 namespace {
 
-bool HasAsset(const std::string& path) {
-  SDL_RWops* f = SDL_RWFromFile(eng::AssetPath(path).c_str(), "rb");
-  if (f) SDL_RWclose(f);
-  return f != nullptr;
-}
+using present_test::HasAsset;
 
 struct Canvas {
   SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, eng::kCanvasWidth, eng::kCanvasHeight, 32,
@@ -42,13 +39,7 @@ struct Canvas {
   Canvas() = default;
   Canvas(const Canvas&) = delete;
   Canvas& operator=(const Canvas&) = delete;
-  std::vector<uint32_t> Pixels() const {
-    std::vector<uint32_t> px(size_t(s->w) * size_t(s->h));
-    for (int y = 0; y < s->h; ++y)
-      std::memcpy(&px[size_t(y) * size_t(s->w)], static_cast<const uint8_t*>(s->pixels) + y * s->pitch,
-                  size_t(s->w) * 4);
-    return px;
-  }
+  std::vector<uint32_t> Pixels() const { return present_test::SurfacePixels(s); }
 };
 
 // The floor turned a little (sampled, not copied) and two canvas pictures.

@@ -118,16 +118,41 @@ export function pageUrl(base, args = [], script = null) {
   return base + (s ? '?' + s : '');
 }
 
-// The trace the page's game writes into its in-memory file system.
+// The trace the page's game writes into its in-memory file system. Each call
+// reads only the whole lines written since the last one on that page (a
+// reloaded page starts again): reading and passing the whole file every time
+// costs the page's thread more as the trace grows, hundreds of ms at a slowed
+// CPU, and the walk would measure its own reads.
+const traces = new WeakMap();
 export async function pageTrace(page) {
-  const text = await page.evaluate(() => {
+  const { fresh, text } = await page.evaluate(() => {
+    const read = window.zorboTraceRead || (window.zorboTraceRead = { off: 0 });
+    let fresh = read.off === 0, size = 0;
     try {
-      return Module.FS.readFile('/trace.jsonl', { encoding: 'utf8' });
+      size = Module.FS.stat('/trace.jsonl').size;
     } catch {
-      return '';
+      return { fresh, text: '' };
     }
+    if (size < read.off) {
+      read.off = 0;
+      fresh = true;
+    }
+    if (size === read.off) return { fresh, text: '' };
+    const bytes = new Uint8Array(size - read.off);
+    const f = Module.FS.open('/trace.jsonl', 'r');
+    try {
+      Module.FS.read(f, bytes, 0, bytes.length, read.off);
+    } finally {
+      Module.FS.close(f);
+    }
+    const end = bytes.lastIndexOf(10) + 1;  // whole lines only
+    read.off += end;
+    return { fresh, text: new TextDecoder().decode(bytes.subarray(0, end)) };
   });
-  return parseTrace(text);
+  let events = traces.get(page);
+  if (!events || fresh) traces.set(page, (events = []));
+  for (const e of parseTrace(text)) events.push(e);
+  return events.slice();
 }
 
 // Waits in real time (virtual time starves IndexedDB) until test(trace) holds.
@@ -191,8 +216,10 @@ export const EARLY_WALK = '1 click Shop\n60 click Home\n90 click PlayerVsPlayer\
 // With `cpuRate` 1 and `taskTimes`, also the longest thread time of a main
 // thread task (from the browser's trace): what the CPU spent on it, which
 // the machine's other work does not stretch as it stretches the task's span.
+// `categories` are the browser trace's (with `taskTimes`), whose events come
+// back as `events` (bench/web/walk_profile.mjs adds the CPU profiler's).
 export async function firstVisitWalk(context, base, { throttle = true, cpuRate = 4, taskTimes = false,
-  matchFrames = 300 } = {}) {
+  matchFrames = 300, categories = ['toplevel'] } = {}) {
   const page = await context.newPage();
   const cdp = await context.newCDPSession(page);
   await cdp.send('Network.enable');
@@ -202,8 +229,10 @@ export async function firstVisitWalk(context, base, { throttle = true, cpuRate =
   }
   const bytes = new Map();
   cdp.on('Network.loadingFinished', (e) => bytes.set(e.requestId, e.encodedDataLength));
-  // Every animation frame's time from the one after the game's first draw
-  // call (the title's first frame), and the main thread's long tasks.
+  // Every animation frame's time from the one after the title's first frame
+  // (the game's first draw call, and the page told that its frame is out:
+  // the frames before it make it ready under the page's progress), and the
+  // main thread's long tasks.
   await page.addInitScript(() => {
     window.frameTimes = [];
     window.longTasks = [];
@@ -220,8 +249,10 @@ export async function firstVisitWalk(context, base, { throttle = true, cpuRate =
       }
     }
     const tick = (now) => {
-      if (window.titleAt === undefined && window.firstDrawAt !== undefined && now > window.firstDrawAt) {
+      const out = window.Module && (window.Module.shown || !('onFirstFrame' in window.Module));
+      if (window.titleAt === undefined && window.firstDrawAt !== undefined && now > window.firstDrawAt && out) {
         window.titleAt = now;
+        performance.mark('zorbo: title frame');
       }
       if (window.titleAt !== undefined) window.frameTimes.push(now);
       requestAnimationFrame(tick);
@@ -234,21 +265,33 @@ export async function firstVisitWalk(context, base, { throttle = true, cpuRate =
   await page.waitForFunction(() => window.Module && window.Module.started, null, { timeout: 300000, polling: 50 });
   const toTitle = { ms: Date.now() - start, bytes: [...bytes.values()].reduce((a, b) => a + b, 0) };
   await page.waitForFunction(() => window.titleAt !== undefined, null, { timeout: 300000, polling: 50 });
-  if (taskTimes) await context.browser().startTracing(page, { categories: ['toplevel'] });
+  // The trace's clock against the page's: ms from the title's first frame at the mark "zorbo: clock".
+  let clockMs = null;
+  if (taskTimes) {
+    await context.browser().startTracing(page, { categories });
+    clockMs = await page.evaluate(() => {
+      performance.mark('zorbo: clock');
+      return performance.now() - window.titleAt;
+    });
+  }
   const t = await waitForTrace(page, (tr) => values(tr, 'scene', 'name').includes('PlayerVsPlayer') &&
     lastFrame(tr) >= 120 + matchFrames, 'the match of the early walk', 600000);
   const gaps = await page.evaluate(() => {
     let longest = 0;
-    for (let i = 1; i < window.frameTimes.length; ++i)
-      longest = Math.max(longest, window.frameTimes[i] - window.frameTimes[i - 1]);
+    const gaps = [];
+    for (let i = 1; i < window.frameTimes.length; ++i) {
+      const ms = window.frameTimes[i] - window.frameTimes[i - 1];
+      longest = Math.max(longest, ms);
+      if (ms > 100) gaps.push({ at: window.frameTimes[i - 1] - window.titleAt, ms });
+    }
     // A task that began before the title's first frame was out is the page's start.
     const tasks = window.longTasks.filter((k) => k.start >= window.titleAt).map((k) => k.ms);
-    return { longest, frames: window.frameTimes.length, longestTask: Math.max(0, ...tasks), tasks: tasks.length };
+    return { longest, gaps, frames: window.frameTimes.length, longestTask: Math.max(0, ...tasks), tasks: tasks.length };
   });
   if (throttle) await cdp.send('Emulation.setCPUThrottlingRate', { rate: 1 });
-  let longestTaskCpuMs = null, taskCpuMs = null;
+  let longestTaskCpuMs = null, taskCpuMs = null, events = null;
   if (taskTimes) {
-    const events = JSON.parse((await context.browser().stopTracing()).toString()).traceEvents;
+    events = JSON.parse((await context.browser().stopTracing()).toString()).traceEvents;
     const main = new Set(events.filter((e) => e.ph === 'M' && e.name === 'thread_name' && e.args.name === 'CrRendererMain')
       .map((e) => `${e.pid}:${e.tid}`));
     // Tasks begun before the trace started (the title's first frame) are left out.
@@ -260,7 +303,8 @@ export async function firstVisitWalk(context, base, { throttle = true, cpuRate =
     taskCpuMs = cpu.sort((a, b) => b - a).slice(0, 10);
     longestTaskCpuMs = taskCpuMs.length ? taskCpuMs[0] : 0;
   }
-  return { page, toTitle, longestGapMs: gaps.longest, longestTaskMs: gaps.longestTask, longestTaskCpuMs, taskCpuMs, longTasks: gaps.tasks,
+  return { page, toTitle, longestGapMs: gaps.longest, gapsOver100Ms: gaps.gaps, events, clockMs,
+    longestTaskMs: gaps.longestTask, longestTaskCpuMs, taskCpuMs, longTasks: gaps.tasks,
     frames: gaps.frames, waited: t.filter((e) => e.ev === 'scene_wait').map((e) => e.name), trace: t };
 }
 

@@ -129,7 +129,7 @@ void SdlRenderer::Clear(Color c) {
 
 void SdlRenderer::Geometry(SDL_Texture* t, const std::vector<SDL_Vertex>& v,
                            const std::vector<int>* idx) {
-  if (v.empty()) return;
+  if (v.empty() || preparing_) return;
   if (marking_) return Mark(v, idx, t);
   if (skipping_ && SkipCall()) return;
   if (!t && direct_ && FillDirect(v, idx)) return;
@@ -167,7 +167,7 @@ void SdlRenderer::Quad(SDL_Texture* t, Vec2 p0, Vec2 p1, Vec2 p2, Vec2 p3, SDL_C
   SDL_Renderer* r = r_;
   std::vector<SDL_Vertex>& verts = verts_;
   std::vector<int>& idx = indices_;
-  if (!Sane(p0) || !Sane(p1) || !Sane(p2) || !Sane(p3)) return;
+  if (preparing_ || !Sane(p0) || !Sane(p1) || !Sane(p2) || !Sane(p3)) return;
   // p0 top-left, p1 top-right, p2 bottom-left, p3 bottom-right, in pixel layout.
   constexpr float eps = 0.01f;
   bool axisAligned = std::fabs(p0.y - p1.y) < eps && std::fabs(p0.x - p2.x) < eps;
@@ -255,17 +255,26 @@ void SdlRenderer::DrawPictureQuad(const LoadedImage& p, Vec2 center, Vec2 size, 
 
 void SdlRenderer::Image(const Sprite& s, Vec2 center, Vec2 size, Color tint) {
   if (s.path.empty()) return;
+  if (preparing_) {
+    if (!textures_->Has(s.path) && MayPrepare()) textures_->Get(s.path);
+    return;
+  }
   const LoadedImage* p = textures_->Get(s.path);
   if (!p) return textures_->Has(s.path) ? Missing(center, size) : void();  // not there: still on its way
   DrawPictureQuad(*p, center, size, ToSdl(tint), -1);
 }
 
 void SdlRenderer::Pixels(const std::shared_ptr<const PixelPicture>& p, Vec2 center, Vec2 size, Color tint) {
+  if (preparing_) {
+    if (!textures_->HasMade(p) && MayPrepare()) textures_->Made(p);
+    return;
+  }
   if (const LoadedImage* made = textures_->Made(p)) DrawPictureQuad(*made, center, size, ToSdl(tint), -1);
 }
 
 void SdlRenderer::ImageRadial(const Sprite& s, Vec2 center, Vec2 size, Color tint, float fill) {
   if (!(fill > 0)) return;
+  if (preparing_) return Image(s, center, size, tint);
   if (!s.path.empty()) {
     const LoadedImage* p = textures_->Get(s.path);
     if (!p) return textures_->Has(s.path) ? Missing(center, size) : void();  // not there: still on its way
@@ -442,6 +451,10 @@ void SdlRenderer::Text(const std::string& utf8, Vec2 center, float boxWidth, int
   if (utf8.empty() || pixelSize <= 0 || c.a <= 0) return;
   const int rs = RasterSize(pixelSize);
   if (rs <= 0) return;
+  if (preparing_) {
+    if (!texts_->Has(utf8, rs, bold, c, align) && MayPrepare()) texts_->Get(utf8, rs, bold, c, align);
+    return;
+  }
   const TextCache::Entry& e = texts_->Get(utf8, rs, bold, c, align);
   if (!e.texture && !e.pixels) return;
   float k = float(pixelSize) / float(rs);

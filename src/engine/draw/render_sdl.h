@@ -67,7 +67,12 @@ class SdlRenderer : public Renderer {
   }
   // Whole frame: clear with the camera's background, world drawables, canvas widgets.
   void DrawFrame(Engine& e);
-
+  // Makes ready, drawing nothing, what the whole frame shows: pictures
+  // uploaded, strings rendered, pictures made in code turned into textures,
+  // for about `seconds` a call (at least one of them). True once all of it is
+  // ready, so that drawing the frame costs only its drawing. Files still on
+  // their way do not hold it.
+  bool Prepare(Engine& e, double seconds);
   void Clear(Color c);
 
   // Direct drawing goes on in another surface (the canvas took another
@@ -123,6 +128,9 @@ class SdlRenderer : public Renderer {
   void DrawCanvas(Engine& e);
   void DrawWidgetsOf(Node* n);
   void Missing(Vec2 center, Vec2 size);
+  // In a preparing pass: true when there is time left for one more thing to
+  // make ready (the first always), else notes that something is left.
+  bool MayPrepare();
   // The size a text is rasterised at for the current transform; 0: none.
   int RasterSize(int pixelSize) const;
   // Transforms local points into pixel layout.
@@ -150,6 +158,9 @@ class SdlRenderer : public Renderer {
   static constexpr int kTile = 32;  // output pixels
   bool changesOnly_ = false;
   bool marking_ = false;  // the pass that only marks tiles
+  bool preparing_ = false;  // the pass that only makes ready
+  bool prepareLeft_ = false, prepareWorked_ = false;
+  uint64_t prepareUntil_ = 0;  // performance counter
   // Per tile, a hash of the drawing calls over it in order (0: none).
   std::vector<uint64_t> tiles_, lastTiles_;
   // The tiles of each drawing call of the frame, in the order they are made.

@@ -88,6 +88,10 @@ TextCache::Key TextCache::MakeKey(const std::string& utf8, int pixelSize, bool b
   return Key{utf8, std::min(pixelSize, 1000), bold, rgb, multiline ? align : 0};
 }
 
+bool TextCache::Has(const std::string& utf8, int pixelSize, bool bold, Color c, int align) const {
+  return utf8.empty() || pixelSize <= 0 || entries_.count(MakeKey(utf8, pixelSize, bold, c, align)) > 0;
+}
+
 const TextCache::Entry& TextCache::Get(const std::string& utf8, int pixelSize, bool bold,
                                        Color c, int align) {
   if (utf8.empty() || pixelSize <= 0) return empty_;

@@ -37,6 +37,8 @@ class TextCache {
   // texture is white-alpha blended; apply the colour's alpha with an alpha mod.
   // align matters only for strings with line breaks.
   const Entry& Get(const std::string& utf8, int pixelSize, bool bold, Color c, int align);
+  // Get would find it rendered (a string with nothing to render counts too).
+  bool Has(const std::string& utf8, int pixelSize, bool bold, Color c, int align) const;
 
   int Renders() const { return renders_; }  // strings rasterised so far (tests)
   std::size_t Size() const { return entries_.size(); }

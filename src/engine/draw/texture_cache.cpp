@@ -153,6 +153,12 @@ const LoadedImage* TextureCache::Made(const std::shared_ptr<const PixelPicture>&
   return slot.image.get();
 }
 
+bool TextureCache::HasMade(const std::shared_ptr<const PixelPicture>& p) const {
+  if (!p) return true;
+  auto it = made_.find(p.get());
+  return it != made_.end() && it->second.picture.lock() == p;
+}
+
 void TextureCache::Adopt(const std::string& path, SDL_Surface* s) {
   auto& slot = pictures_[path];
   if (slot && slot->texture) SDL_DestroyTexture(slot->texture);

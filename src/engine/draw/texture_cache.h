@@ -48,6 +48,8 @@ class TextureCache {
   // The texture of a picture made in code, made at first use and kept while
   // the picture lives; nullptr for an empty or broken one (logged).
   const LoadedImage* Made(const std::shared_ptr<const PixelPicture>& p);
+  // Made would find its texture made (or known to fail).
+  bool HasMade(const std::shared_ptr<const PixelPicture>& p) const;
   int Loads() const { return loads_; }  // files read so far (tests)
   bool Has(const std::string& path) const { return pictures_.count(path) > 0; }
   void Clear();
