@@ -134,18 +134,22 @@
     const f = files.get(rel);
     if (f) f.state = 'here';
   }
-  function keep(rel, response) {
-    if (!('caches' in window) || !version || (navigator.serviceWorker && navigator.serviceWorker.controller)) return;
+  const workerFetches = () => !!(navigator.serviceWorker && navigator.serviceWorker.controller);
+  // Only a fetch that went past the worker needs keeping here: one that began
+  // before the worker took the page over and ended after is no one else's.
+  function keep(rel, response, wentPast) {
+    if (!('caches' in window) || !version || !wentPast) return;
     caches.open('zorbo-' + version).then((c) => c.put('assets/' + rel, response)).catch(() => {});
   }
   function fetchOne(f) {
     f.state = 'loading';
     ++running;
+    const wentPast = !workerFetches();
     fetch('assets/' + f.path).then(async (r) => {
       if (!r.ok) throw new Error('HTTP ' + r.status);
       const copy = r.clone();
       put(f.path, new Uint8Array(await r.arrayBuffer()));
-      keep(f.path, copy);
+      keep(f.path, copy, wentPast);
     }).catch((e) => {
       // Tried again later; after three misses the game takes it as missing.
       f.state = ++f.tries >= 3 ? 'failed' : 'waiting';

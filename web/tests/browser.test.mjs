@@ -76,6 +76,19 @@ test('the page installs as a web app and plays with no network', async () => {
     const args = ['--trace', '/trace.jsonl', '--lang', 'English'];
     await page.goto(pageUrl(env.url, args));
     await page.waitForFunction(() => Module.assetsReady === true, null, { timeout: 300000 });
+    // Every asset is in the offline cache, those whose fetch began before the
+    // worker took the page over and ended after it among them.
+    const missing = await page.evaluate(async () => {
+      const index = await (await fetch('assets.json')).json();
+      for (let i = 0; i < 100; ++i) {
+        const cache = await caches.open('zorbo-' + index.version);
+        const lacking = [];
+        for (const f of index.files) if (!(await cache.match('assets/' + f.path))) lacking.push(f.path);
+        if (!lacking.length || i === 99) return lacking;
+        await new Promise((r) => setTimeout(r, 100));
+      }
+    });
+    assert.deepEqual(missing, [], 'assets missing from the offline cache');
     const cdp = await context.newCDPSession(page);
     const { installabilityErrors: installErrors } = await cdp.send('Page.getInstallabilityErrors');
     assert.deepEqual(installErrors, []);
