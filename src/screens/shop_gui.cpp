@@ -4,6 +4,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/trace.h"
+#include "engine/input/input.h"
 #include "platform/ads.h"
 #include "platform/device.h"
 #include "profile/game_manager.h"
@@ -176,6 +177,18 @@ void ShopGui::RewardAds() {
 void ShopGui::ShowReward(int gold) {
   Put(ResultGoldText, std::to_string(gold) + Strings::GoldGained());
   if (ResultAdsUI) ResultAdsUI->SetActive(true);
+}
+
+// The back key (Escape) closes the panel on show, else leads home, as in
+// every other screen.
+void ShopGui::Update() {
+  if (!engine().input().GetKeyDown("Escape")) return;
+  for (eng::Node* panel : {InhouseUI, ResultAdsUI})
+    if (panel && panel->ActiveSelf()) {
+      panel->SetActive(false);
+      return;
+    }
+  BackToMain();
 }
 
 void ShopGui::BackToMain() {

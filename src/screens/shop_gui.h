@@ -44,6 +44,7 @@ class ShopGui : public eng::Component {
   eng::Text* BoxMsg = nullptr;
 
   void Start() override;
+  void Update() override;
   void OnDestroy() override;
 
   // Bound to the shop's buttons.

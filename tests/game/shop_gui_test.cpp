@@ -394,3 +394,55 @@ TEST(ShopWays, TitleToShopAndHome) {
   f.Frames(1);
   EXPECT_EQ(f.env.e().ActiveSceneName(), "Shop");
 }
+
+// The phone's back key (Escape) closes the panel on show first, then leads
+// home; the title does not see the press that left the shop.
+TEST(ShopWays, TheBackKeyClosesAPanelThenLeadsHome) {
+  struct Case {
+    const char* what;
+    const char* press;  // what opens a panel first, or nothing
+    const char* panel;
+  };
+  const Case cases[] = {{"no panel", "", ""}, {"download panel", "Buy16", "InhouseUI"}};
+  for (const Case& tc : cases) {
+    SCOPED_TRACE(tc.what);
+    ShopFixture f;
+    if (*tc.press) {
+      ASSERT_TRUE(f.Click(tc.press));
+      ASSERT_TRUE(f.Shown(tc.panel));
+      f.env.PressKey("Escape");
+      f.Frames(1);
+      EXPECT_FALSE(f.Shown(tc.panel));
+      EXPECT_EQ(f.env.e().ActiveSceneName(), "Shop");
+      EXPECT_TRUE(f.Pressable("Buy1"));
+    }
+    f.env.PressKey("Escape");
+    f.Frames(2);
+    EXPECT_EQ(f.env.e().ActiveSceneName(), "Main");
+    EXPECT_EQ(EventFields("sfx", "id"), std::vector<std::string>{ToString(Sfx::Button)});
+    EXPECT_FALSE(f.env.e().QuitRequested());
+  }
+}
+
+// The reward panel goes the same way, and the ad card under way keeps the
+// press to itself (a skip), so the shop stays.
+TEST(ShopWays, TheBackKeyClosesTheRewardPanelAndNotTheAdsCard) {
+  ShopFixture f(0, "English", true);
+  f.Frames(70);  // the rewarded ad loads
+  ASSERT_TRUE(f.Click("WatchAd"));
+  f.Frames(2);
+  f.env.PressKey("Escape");  // skips the ad
+  f.Frames(2);
+  EXPECT_EQ(f.env.e().ActiveSceneName(), "Shop");
+  f.Frames(70);
+  ASSERT_TRUE(f.Click("WatchAd"));
+  f.Frames(6 * 60);
+  ASSERT_TRUE(f.Click("AdClose"));
+  f.Frames(1);
+  ASSERT_TRUE(f.Shown("ResultAdsUI"));
+  f.env.PressKey("Escape");
+  f.Frames(1);
+  EXPECT_FALSE(f.Shown("ResultAdsUI"));
+  EXPECT_EQ(f.env.e().ActiveSceneName(), "Shop");
+  EXPECT_EQ(GameManager::Instance().Gold(), 100);
+}
