@@ -27,8 +27,8 @@ sqlite_pkg="better-sqlite3@12.9.0"
 out="$build/deps"
 prefix="$out/prefix"
 stamp="$prefix/.built"
-recipe=3  # raise when the way the libraries are built changes
-want="$( (echo "$recipe"; cat "$deps/SHA256SUMS" "$root/web/sqlite.sha256") | sha256sum | cut -d' ' -f1)"
+recipe=4  # raise when the way the libraries are built changes
+want="$( (echo "$recipe"; cat "$deps/SHA256SUMS" "$root/web/sqlite.sha256" "$root/web/ftmodule.h") | sha256sum | cut -d' ' -f1)"
 if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$want" ]; then exit 0; fi
 
 echo "web-deps: checking $deps"
@@ -48,7 +48,7 @@ rm -f "$out"/*.log
 unpack() { tar -xzf "$deps/$1.tar.gz" -C "$out/src"; }
 cm() {  # log name, source folder, then cmake options
   local log="$1" src="$2"; shift 2
-  run "$log" emcmake cmake -S "$src" -B "$src/_b" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
+  run "$log" emcmake cmake -S "$src" -B "$src/_b" -DCMAKE_BUILD_TYPE=MinSizeRel -DCMAKE_INSTALL_PREFIX="$prefix" \
     -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix" -DBUILD_SHARED_LIBS=OFF "$@"
   run "$log" cmake --build "$src/_b" -j "$jobs"
   run "$log" cmake --install "$src/_b"
@@ -72,6 +72,7 @@ build_sdl() {
   (
     step "SDL2_ttf (with its FreeType)"
     unpack SDL2_ttf-2.20.1
+    cp "$root/web/ftmodule.h" "$out/src/SDL2_ttf-2.20.1/external/freetype/include/freetype/config/ftmodule.h"
     cm ttf "$out/src/SDL2_ttf-2.20.1" -DSDL2TTF_SAMPLES=OFF -DSDL2TTF_VENDORED=ON -DSDL2TTF_HARFBUZZ=OFF
   ) &
   (
@@ -91,7 +92,7 @@ build_sodium() {
   unpack libsodium-1.0.18
   (cd "$out/src/libsodium-1.0.18" &&
     run sodium emconfigure ./configure --prefix="$prefix" --host=wasm32-unknown-emscripten --disable-shared \
-      --without-pthreads --disable-ssp --disable-asm --disable-pie CFLAGS="-O2" &&
+      --without-pthreads --disable-ssp --disable-asm --disable-pie CFLAGS="-Os" &&
     run sodium emmake make -j "$jobs" install)
 }
 
@@ -105,7 +106,11 @@ build_sqlite() {
     { echo "web-deps: the SQLite source from $sqlite_pkg does not match web/sqlite.sha256" >&2; exit 1; }
   mkdir -p "$prefix/include" "$prefix/lib"
   cp "$out/src/sqlite/package/deps/sqlite3/sqlite3.h" "$prefix/include/"
-  run sqlite emcc -O2 -DSQLITE_THREADSAFE=0 -DSQLITE_OMIT_LOAD_EXTENSION -DSQLITE_DEFAULT_MEMSTATUS=0 \
+  # Built for size, without what the profile's store never uses: UTF-16,
+  # JSON, the shared cache, deprecated calls, the test hooks.
+  run sqlite emcc -Os -DSQLITE_THREADSAFE=0 -DSQLITE_OMIT_LOAD_EXTENSION -DSQLITE_DEFAULT_MEMSTATUS=0 \
+    -DSQLITE_OMIT_UTF16 -DSQLITE_OMIT_JSON -DSQLITE_OMIT_SHARED_CACHE -DSQLITE_OMIT_DEPRECATED \
+    -DSQLITE_OMIT_PROGRESS_CALLBACK -DSQLITE_OMIT_DECLTYPE -DSQLITE_UNTESTABLE \
     -c "$out/src/sqlite/package/deps/sqlite3/sqlite3.c" -o "$out/src/sqlite/sqlite3.o"
   run sqlite emar rcs "$prefix/lib/libsqlite3.a" "$out/src/sqlite/sqlite3.o"
 }
