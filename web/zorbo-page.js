@@ -310,12 +310,23 @@
     drop(file) { decoded.delete(file); },
   };
 
-  // ---- sound: browsers start audio only from a tap or a key. SDL hands its
-  // audio context to this function (newer Emscripten runtimes carry one).
+  // ---- sound: browsers start audio only from a tap or a key, so the audio
+  // context is made at the first one (made earlier, it holds the page's
+  // thread while the page loads, for a sound nobody may hear yet). The game
+  // opens its sound on it in its next frame, before it reads that tap; SDL
+  // takes the one it finds in Module.SDL2.audioContext.
   const unlockEvents = ['pointerdown', 'touchend', 'keydown', 'mousedown'];
+  function makeAudioContext() {
+    try {
+      const Context = window.AudioContext || window.webkitAudioContext;
+      if (Context) (Module.SDL2 || (Module.SDL2 = {})).audioContext = new Context();
+    } catch (e) {
+      console.warn('zorbo: no audio context yet', e);
+    }
+  }
   function unlockAudio() {
-    const sdl = Module.SDL2;
-    const ctx = sdl && sdl.audioContext;
+    if (!(Module.SDL2 && Module.SDL2.audioContext)) makeAudioContext();
+    const ctx = Module.SDL2 && Module.SDL2.audioContext;
     if (ctx && ctx.state !== 'running') ctx.resume().catch(() => {});
   }
   window.autoResumeAudioContext = function (ctx) {
@@ -417,25 +428,21 @@
   let software = false;
   // What the game's renderer asks for anyway: no alpha, depth, stencil or
   // multisampling. Its GL layer turns on these same extensions at its start:
-  // done here, so that costs nothing once the game is in.
-  function makeContext() {
+  // done here, a few milliseconds a task (together they take twice as long
+  // as the context), so that costs nothing once the game is in.
+  function makeContext(done) {
     const gl = canvas.getContext('webgl', {
       alpha: false, depth: false, stencil: false, antialias: false, preserveDrawingBuffer: software });
-    if (!gl) return;
-    for (const ext of gl.getSupportedExtensions() || []) {
-      if (!ext.includes('lose_context') && !ext.includes('debug')) gl.getExtension(ext);
-    }
+    if (!gl) return done();
     Module.preinitializedWebGLContext = gl;
-  }
-  // The sound's audio context, made before the game starts (SDL takes the
-  // one it finds; without one it tries itself, and plays silent if it fails).
-  function makeAudioContext() {
-    try {
-      const Context = window.AudioContext || window.webkitAudioContext;
-      if (Context) Module.SDL2 = { audioContext: new Context() };
-    } catch (e) {
-      console.warn('zorbo: no audio context yet', e);
-    }
+    const exts = (gl.getSupportedExtensions() || []).filter((e) => !e.includes('lose_context') && !e.includes('debug'));
+    const some = () => {
+      const began = performance.now();
+      while (exts.length && performance.now() - began < 4) gl.getExtension(exts.shift());
+      if (exts.length) setTimeout(some, 0);
+      else done();
+    };
+    setTimeout(some, 0);
   }
 
   window.Module = {
@@ -460,6 +467,10 @@
     zorboFullscreen: fullscreen,
     preRun: [function () {
       performance.mark('zorbo: preRun');
+      if (!glMade) {
+        Module.addRunDependency('gl');
+        glWaits = () => Module.removeRunDependency('gl');
+      }
       FS.mkdir(saveDir);
       FS.mount(IDBFS, {}, saveDir);
       Module.addRunDependency('saves');
@@ -519,11 +530,11 @@
   };
   canvas.addEventListener('webglcontextlost', (e) => e.preventDefault());
 
-  // The page paints its progress first, then each step of the start is a
-  // task of its own: the GL context (a first one starts the GPU's process,
-  // long with a software GPU), the audio context, then the title's data
-  // package and the game, in that order. No large download starts before
-  // the first paint.
+  // The page paints its progress first; then the title's data package and
+  // the game download while the GL context is made (a first one starts the
+  // GPU's process, long with a software GPU): the page waits for the bytes
+  // then anyway. The game starts only once that context is there. No large
+  // download starts before the first paint.
   function loadGame() {
     for (const src of ['core-data.js', 'zorbo.js']) {
       const s = document.createElement('script');
@@ -532,10 +543,11 @@
       document.body.appendChild(s);
     }
   }
-  const steps = [makeContext, makeAudioContext, loadGame];
-  function nextStep() {
-    steps.shift()();
-    if (steps.length) setTimeout(nextStep, 0);
+  let glMade = false;
+  let glWaits = null;  // the game's start, held until the context is made
+  function contextReady() {
+    glMade = true;
+    if (glWaits) glWaits();
   }
   function afterFirstPaint(then) {
     let started = false;
@@ -556,8 +568,18 @@
     seen.observe({ type: 'paint', buffered: true });
     setTimeout(go, 3000);  // in case no paint is ever reported
   }
-  afterFirstPaint(() => probeGpu((isSoftware) => {
-    software = isSoftware;
-    nextStep();
-  }));
+  afterFirstPaint(() => {
+    loadGame();
+    probeGpu((isSoftware) => {
+      software = isSoftware;
+      setTimeout(() => {
+        try {
+          makeContext(contextReady);
+        } catch (e) {
+          console.warn('zorbo: no GL context yet', e);
+          contextReady();
+        }
+      }, 0);
+    });
+  });
 })();

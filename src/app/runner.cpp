@@ -417,7 +417,9 @@ int RunZorbo(int argc, char** argv) {
       sdl.up = true;
     }
     if (opts.headless) eng::audio::SkipDecodingWhenUnheard(true);
-    eng::audio::Open();
+    // (a page's sound opens at the first tap or key, on the page's context)
+    if (page) eng::audio::OpenOnFirstInput();
+    else eng::audio::Open();
     return true;
   });
   std::unique_ptr<eng::Window> window;
@@ -511,6 +513,7 @@ int RunZorbo(int argc, char** argv) {
       if (started == start.size()) last = SDL_GetPerformanceCounter();  // the start is no frame's time
       return true;
     }
+    eng::audio::Update();
     session.Poll();
     if (onlineRun) {
       if (session.MatchBegun()) ++onlineTick;

@@ -4,7 +4,7 @@
 // the progress counts up to the game.
 import test from 'node:test';
 import assert from 'node:assert/strict';
-import { siteAndBrowser, openPage, PHONES, phoneContext, pageUrl, waitForTrace, values, startTasks } from './support.mjs';
+import { siteAndBrowser, openPage, PHONES, phoneContext, pageUrl, waitForTrace, pageTrace, values, startTasks } from './support.mjs';
 
 const env = siteAndBrowser();
 
@@ -79,4 +79,80 @@ test('the start runs in many short tasks up to the title\'s first frame', async 
   assert.ok(start.length >= 8, `the start ran in ${start.length} tasks (CPU ms: ${list})`);
   assert.ok(longest <= 0.3 * total, `one task took ${longest.toFixed(1)} of the start's ${total.toFixed(1)} ms (${list})`);
   assert.deepEqual(r.errors, []);
+});
+
+// The page makes the GL context while the game downloads, and the game draws
+// with that one into the page's canvas. It makes no audio context before a
+// tap (a phone plays nothing before one, and making one holds the page's
+// thread); the first tap makes it, the game's sound opens on it and is
+// heard: its samples reach the browser, not silence.
+test('the game draws on the page\'s GL context, and its sound opens on the page\'s audio context at the first tap', async () => {
+  const { context, page, errors } = await openPage(env.browser, phoneContext(PHONES[0]));
+  await page.addInitScript(() => {
+    window.seen = { audio: [], drawnOn: new Set(), blocks: 0, peak: 0 };
+    const Real = window.AudioContext;
+    window.AudioContext = class extends Real {
+      constructor(...a) {
+        super(...a);
+        window.seen.audio.push(this);
+      }
+    };
+    const draw = WebGLRenderingContext.prototype.drawElements;
+    WebGLRenderingContext.prototype.drawElements = function (...a) {
+      window.seen.drawnOn.add(this);
+      return draw.apply(this, a);
+    };
+    const drawArrays = WebGLRenderingContext.prototype.drawArrays;
+    WebGLRenderingContext.prototype.drawArrays = function (...a) {
+      window.seen.drawnOn.add(this);
+      return drawArrays.apply(this, a);
+    };
+    // The samples SDL hands the browser, block by block.
+    const hook = Object.getOwnPropertyDescriptor(ScriptProcessorNode.prototype, 'onaudioprocess');
+    Object.defineProperty(ScriptProcessorNode.prototype, 'onaudioprocess', {
+      configurable: true,
+      get() { return hook.get.call(this); },
+      set(f) {
+        hook.set.call(this, (e) => {
+          f(e);
+          ++window.seen.blocks;
+          for (const v of e.outputBuffer.getChannelData(0)) window.seen.peak = Math.max(window.seen.peak, Math.abs(v));
+        });
+      },
+    });
+  });
+  await page.goto(pageUrl(env.url, ['--trace', '/trace.jsonl', '--lang', 'English']));
+  await waitForTrace(page, (t) => values(t, 'scene', 'name').includes('Main') && t.length && t[t.length - 1].f >= 30, 'the title');
+  await page.waitForFunction(() => Module.shown, null, { timeout: 60000, polling: 50 });
+  const before = await page.evaluate(() => {
+    const gl = Module.preinitializedWebGLContext;
+    const canvases = [...document.querySelectorAll('canvas')].sort((a, b) => b.width * b.height - a.width * a.height);
+    return {
+      audio: window.seen.audio.length,
+      sdl: !!(Module.SDL2 && Module.SDL2.audioContext),
+      drawnOnPagesOnly: window.seen.drawnOn.size === 1 && window.seen.drawnOn.has(gl),
+      onLargestCanvas: gl.canvas === canvases[0] && gl.canvas.id === 'canvas',
+    };
+  });
+  assert.deepEqual(before, { audio: 0, sdl: false, drawnOnPagesOnly: true, onLargestCanvas: true });
+  // A tap where the title has no control (the arena beside its logo).
+  await page.touchscreen.tap(30, 250);
+  await page.waitForFunction(() => window.seen.peak > 0.001, null, { timeout: 30000, polling: 100 })
+    .catch(() => {});
+  const after = await page.evaluate(() => {
+    const ctx = Module.SDL2 && Module.SDL2.audioContext;
+    const node = Module.SDL2 && Module.SDL2.audio && Module.SDL2.audio.scriptProcessorNode;
+    return {
+      audio: window.seen.audio.length,
+      theOne: ctx === window.seen.audio[0],
+      state: ctx && ctx.state,
+      sdlPlaysOnIt: !!node && node.context === ctx,
+      heard: window.seen.blocks > 0 && window.seen.peak > 0.001,
+    };
+  });
+  assert.deepEqual(after, { audio: 1, theOne: true, state: 'running', sdlPlaysOnIt: true, heard: true });
+  const logs = values(await pageTrace(page), 'log', 'text');
+  assert.deepEqual(logs.filter((l) => /no device/.test(l)), []);
+  assert.deepEqual(errors, []);
+  await context.close();
 });

@@ -261,6 +261,10 @@ export async function firstVisitWalk(context, base, { throttle = true, cpuRate =
   });
   const start = Date.now();
   await page.goto(pageUrl(base, ['--trace', '/trace.jsonl', '--lang', 'English'], EARLY_WALK), { waitUntil: 'commit' });
+  // The player taps the page as it loads: a browser turns sound on with a
+  // tap (the script's presses are none), and the page makes its audio context then.
+  await page.waitForFunction(() => window.Module !== undefined, null, { timeout: 300000, polling: 50 });
+  await page.mouse.click(5, 5);
   // The bytes when the game starts, before the background download does.
   await page.waitForFunction(() => window.Module && window.Module.started, null, { timeout: 300000, polling: 50 });
   const toTitle = { ms: Date.now() - start, bytes: [...bytes.values()].reduce((a, b) => a + b, 0) };

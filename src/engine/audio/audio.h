@@ -42,8 +42,10 @@ class AudioSource : public Component {
   int ownChannel_ = -1;        // mixer channel playing the own clip (not music)
   float appliedVolume_ = -1;   // volume last handed to the mixer
   bool musicComing_ = false;   // playing music whose file has not arrived yet
+  bool waitsForDevice_ = false;  // playing music or a looped clip before the device opened
   double Now() const;
   void StartMusic();
+  void PlayOwnClip();
   void ApplyVolume();
 };
 
@@ -54,6 +56,15 @@ double ClipLength(const std::string& path);
 // The audio device; opened once by the window or headless runner.
 namespace audio {
 bool Open();          // false (and one log line) when there is no device
+// In a page: the device opens once the page has its audio context, which it
+// makes at the first tap or key (a browser plays nothing before one, and
+// making it earlier holds the page's thread while the page loads). Until
+// then sources keep their state silently; music and looped clips playing
+// then start from their beginning when it opens. Elsewhere: Open().
+void OpenOnFirstInput();
+// Opens a device waiting for the page's audio context once it is there;
+// once a display frame, before the frame's input.
+void Update();
 void Close();
 // For the way out of the program: silences every sound and frees the clips
 // but leaves the device to the process exit. Closing it would join the mixing

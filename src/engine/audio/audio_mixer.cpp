@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <cstring>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "engine/audio/audio.h"
 #include "engine/audio/browser_decode.h"
@@ -31,6 +33,8 @@ struct MixerState {
   bool background = false;
   bool skipUnheard = false;  // asked for: see audio::SkipDecodingWhenUnheard
   bool unheard = false;      // and the device is the dummy one: clips play as silence
+  bool opensLater = false;   // waiting for the page's audio context (audio::OpenOnFirstInput)
+  std::vector<std::string> decodeLater;  // DecodeAhead's sounds asked for meanwhile
   int nextGroup = 1;
   std::array<int, kChannels> channelGroup{};          // group that last used the channel
   std::array<uint64_t, kChannels> channelStart{};     // play counter when it started
@@ -278,6 +282,7 @@ namespace audio {
 bool Open() {
   auto& m = M();
   if (m.open) return true;
+  if (m.opensLater) return false;  // Update opens it, on the page's context
   // SDL's CPU features pick the audio converters: read them on this thread,
   // which loads the sounds, before the device's thread or any other starts.
   SDL_HasSSE2();
@@ -299,6 +304,28 @@ bool Open() {
     Log("audio: no device, running silent");
   }
   return false;
+}
+
+void OpenOnFirstInput() {
+  auto& m = M();
+  if (m.open) return;
+  if (browser::PageContext() == 0) {
+    m.opensLater = true;
+    return;
+  }
+  Open();
+}
+
+void Update() {
+  auto& m = M();
+  if (!m.opensLater || browser::PageContext() == 0) return;
+  m.opensLater = false;
+  if (!Open()) return;
+  if (m.background) {
+    Mix_Pause(-1);
+    Mix_PauseMusic();
+  }
+  DecodeAhead(std::exchange(m.decodeLater, {}));
 }
 
 namespace {
@@ -345,6 +372,10 @@ void SkipDecodingWhenUnheard(bool skip) { M().skipUnheard = skip; }
 
 void DecodeAhead(const std::vector<std::string>& paths) {
   auto& m = M();
+  if (m.opensLater) {
+    m.decodeLater.insert(m.decodeLater.end(), paths.begin(), paths.end());
+    return;
+  }
   for (const std::string& p : paths)
     if (!m.chunks.count(p)) StartDecoding(p, false);
 }
@@ -453,7 +484,15 @@ void AudioSource::Play() {
     StartMusic();
     return;
   }
-  if (!m.open || clip.path.empty()) return;
+  if (!m.open || clip.path.empty()) {
+    waitsForDevice_ = m.opensLater && loop && !clip.path.empty();
+    return;
+  }
+  PlayOwnClip();
+}
+
+void AudioSource::PlayOwnClip() {
+  auto& m = M();
   if (channelGroup_ < 0) channelGroup_ = m.nextGroup++;
   if (Mix_Chunk* c = Chunk(clip.path)) ownChannel_ = PlayOn(channelGroup_, c, volume, loop ? -1 : 0, this);
 }
@@ -461,7 +500,10 @@ void AudioSource::Play() {
 void AudioSource::StartMusic() {
   auto& m = M();
   musicComing_ = false;
-  if (!m.open || clip.path.empty()) return;
+  if (!m.open || clip.path.empty()) {
+    waitsForDevice_ = m.opensLater && !clip.path.empty();
+    return;
+  }
   if (Mix_Music* mus = Music(clip.path)) {
     Mix_VolumeMusic(MixVolume(volume));
     if (Mix_PlayMusic(mus, loop ? -1 : 0) != 0)
@@ -476,6 +518,7 @@ void AudioSource::StartMusic() {
 void AudioSource::Stop() {
   auto& m = M();
   musicComing_ = false;
+  waitsForDevice_ = false;
   bool wasPlaying = playStarted_ >= 0;
   playStarted_ = -1;
   if (isMusic) {
@@ -510,6 +553,12 @@ bool AudioSource::IsPlaying() const {
 
 void AudioSource::Update() {
   if (volume != appliedVolume_) ApplyVolume();  // the field may be set directly
+  // What played before the device opened (a page's first tap) starts now.
+  if (waitsForDevice_ && M().open) {
+    waitsForDevice_ = false;
+    if (isMusic && M().musicOwner == this) StartMusic();
+    else if (!isMusic && playStarted_ >= 0) PlayOwnClip();
+  }
   // Music that arrived after it was asked for starts from its beginning.
   if (musicComing_ && M().musicOwner == this && AssetStatus(AssetPath(clip.path), clip.path) == AssetState::Here) {
     StartMusic();

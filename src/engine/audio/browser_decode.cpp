@@ -75,6 +75,11 @@ EM_JS(void, zorbo_decode_take, (int id, void* out), {
   if (jobs) jobs.all.delete(id);
 });
 
+EM_JS(int, zorbo_audio_context, (), {
+  if (Module.SDL2 && Module.SDL2.audioContext) return 1;
+  return typeof AudioContext !== 'undefined' || typeof webkitAudioContext !== 'undefined' ? 0 : -1;
+});
+
 EM_JS(void, zorbo_decode_drop, (int id), {
   if (Module.zorboDecodes) Module.zorboDecodes.all.delete(id);
 });
@@ -92,6 +97,7 @@ struct StandIn {
     std::optional<std::vector<uint8_t>> samples;
   };
   Decoder decode;
+  std::function<int()> pageContext;
   int next = 1;
   std::map<int, Job> jobs;
 };
@@ -104,6 +110,17 @@ StandIn& T() {
 void SetDecoderForTest(Decoder decode) {
   T().decode = std::move(decode);
   T().jobs.clear();
+}
+
+void SetPageContextForTest(std::function<int()> state) { T().pageContext = std::move(state); }
+
+int PageContext() {
+  if (T().pageContext) return T().pageContext();
+#ifdef __EMSCRIPTEN__
+  return zorbo_audio_context();
+#else
+  return -1;
+#endif
 }
 
 int Start(const std::string& fullPath, int rate, int channels, bool asFloat) {

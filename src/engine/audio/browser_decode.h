@@ -28,11 +28,18 @@ void Take(int job, void* out);
 // Forgets the job, decoded or not.
 void Drop(int job);
 
+// Whether the page has made its audio context: 1 it has, 0 not yet (it
+// makes it at the first tap or key), -1 it never will (no Web Audio, or not
+// a page).
+int PageContext();
+
 // Tests stand in for the browser: `decode` gives a file's samples in the
 // asked format, nothing while it still decodes (it is asked again at the next
 // look), or no samples when the decode failed. Empty: the browser's again.
 using Decoder = std::function<std::optional<std::vector<uint8_t>>(const std::string& fullPath, int rate,
                                                                   int channels, bool asFloat)>;
 void SetDecoderForTest(Decoder decode);
+// And for the page: `state` answers PageContext. Empty: the page's again.
+void SetPageContextForTest(std::function<int()> state);
 
 }  // namespace eng::audio::browser
