@@ -550,8 +550,9 @@ int RunZorbo(int argc, char** argv) {
     for (int due = engine->BeginDisplayFrame(realDelta); due > 0 && !engine->SceneWaiting(); --due)
     {
       if (!engine->FrameGateOpen()) {
-        // The window's own events still count (closing it, above all).
-        if (window && !opts.headless) window->SkipInput(*engine);
+        // The window's own events still count (closing it, above all); a
+        // press waits for the frame that runs.
+        if (window && !opts.headless) window->HoldInput(*engine);
         break;
       }
       if (!gameFrame()) return false;

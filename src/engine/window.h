@@ -27,6 +27,11 @@ class Window {
   // The same while no frame runs (a scene waits for its files): presses and
   // keys are dropped, the window's own events still count.
   virtual void SkipInput(Engine& e) = 0;
+  // The same while a shared match's frame waits for the partner's input, a
+  // display tick or a few: presses and keys stay queued for the next frame
+  // (a tap's lift landing on such a tick would be lost), the window's own
+  // events still count.
+  virtual void HoldInput(Engine& e) = 0;
   // Draws the world and the canvas and presents the frame.
   virtual void Draw(Engine& e) = 0;
   // Saves the last drawn frame as a PNG. False with a message on failure.

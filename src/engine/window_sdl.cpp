@@ -138,12 +138,15 @@ class SdlWindow : public Window {
     return true;
   }
 
-  void PumpEvents(Engine& e) override { Pump(e, true); }
-  void SkipInput(Engine& e) override { Pump(e, false); }
+  void PumpEvents(Engine& e) override { Pump(e, Inputs::Deliver); }
+  void SkipInput(Engine& e) override { Pump(e, Inputs::Drop); }
+  void HoldInput(Engine& e) override { Pump(e, Inputs::Hold); }
 
-  // With deliver false, presses, moves and keys are dropped; the window's own
-  // events (size, focus, close) are still handled.
-  void Pump(Engine& e, bool deliver) {
+  enum class Inputs { Deliver, Drop, Hold };
+
+  // Presses, moves and keys are delivered, dropped or left in SDL's queue;
+  // the window's own events (size, focus, close) are handled in any case.
+  void Pump(Engine& e, Inputs inputs) {
     if (!vibrates_) {
       e.input().SetVibrator([in = input_.get()](int ms) { in->Vibrate(ms); });
       vibrates_ = true;
@@ -155,8 +158,17 @@ class SdlWindow : public Window {
       e.ui().SetScreen(WindowScreen(ww, wh));
     }
     Letterbox box = Letterbox::Fit(ww, wh, e.ui().screen().width, e.ui().screen().height);
+    // Keys, text, mouse, gamepads and touch lie between these two in SDL's
+    // numbering; held, all of them stay queued in order.
+    constexpr Uint32 kFirstInput = SDL_KEYDOWN, kPastInput = SDL_CLIPBOARDUPDATE;
+    if (inputs == Inputs::Hold) SDL_PumpEvents();
+    auto next = [inputs](SDL_Event* ev) {
+      if (inputs != Inputs::Hold) return SDL_PollEvent(ev) == 1;
+      return SDL_PeepEvents(ev, 1, SDL_GETEVENT, SDL_FIRSTEVENT, kFirstInput - 1) == 1 ||
+             SDL_PeepEvents(ev, 1, SDL_GETEVENT, kPastInput, SDL_LASTEVENT) == 1;
+    };
     SDL_Event ev;
-    while (SDL_PollEvent(&ev)) {
+    while (next(&ev)) {
       if (ev.type == SDL_KEYDOWN && ev.key.keysym.sym == SDLK_F11 && !ev.key.repeat && win_) {
         bool full = SDL_GetWindowFlags(win_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
         SDL_SetWindowFullscreen(win_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
@@ -188,7 +200,7 @@ class SdlWindow : public Window {
                    ev.type == SDL_FINGERMOTION || ev.type == SDL_KEYDOWN || ev.type == SDL_KEYUP ||
                    ev.type == SDL_TEXTINPUT || ev.type == SDL_CONTROLLERBUTTONDOWN ||
                    ev.type == SDL_CONTROLLERBUTTONUP || ev.type == SDL_CONTROLLERAXISMOTION;
-      if (deliver || !input) input_->Handle(ev, e, box, ww, wh);
+      if (inputs == Inputs::Deliver || !input) input_->Handle(ev, e, box, ww, wh);
     }
   }
 
