@@ -5,11 +5,14 @@
 # Usage: bench/web/measure.sh [WEB_BUILD] [BEFORE_SITE]
 #        bench/web/measure.sh --lighthouse [RUNS] [WEB_BUILD]
 #        bench/web/measure.sh --draw [WEB_BUILD] [BEFORE_SITE]
+#        bench/web/measure.sh --walk [WEB_BUILD] [BEFORE_SITE]
 # With BEFORE_SITE (an older build's site folder) both are measured in the
 # same run and printed side by side. --lighthouse runs Lighthouse alone,
 # RUNS times (5), and prints each run and the median. --draw runs
 # draw_cost.mjs (the title's first frame, frame rates in the title and a
-# match) on the build, after BEFORE_SITE when given.
+# match) on the build, after BEFORE_SITE when given. --walk runs
+# walk_profile.mjs (the early-tap walk at CPU 4x: its gaps and longest
+# tasks, the sites taking turns; ZORBO_WALK_PROFILE=1 adds what ran in them).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 cd "$root"
@@ -20,6 +23,13 @@ if [ "${1:-}" = "--draw" ]; then
   WEB="$(cd "${1:-build-web}" && pwd)"
   source scripts/web-browser-env.sh
   exec node bench/web/draw_cost.mjs ${2:+"$(cd "$2" && pwd)"} "$WEB/site"
+fi
+if [ "${1:-}" = "--walk" ]; then
+  shift
+  bash scripts/web-build.sh "${1:-build-web}" >/dev/null 2>&1
+  WEB="$(cd "${1:-build-web}" && pwd)"
+  source scripts/web-browser-env.sh
+  exec node bench/web/walk_profile.mjs ${2:+"$(cd "$2" && pwd)"} "$WEB/site"
 fi
 if [ "${1:-}" = "--lighthouse" ]; then
   only=lighthouse

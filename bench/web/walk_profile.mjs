@@ -20,6 +20,18 @@ const profile = process.env.ZORBO_WALK_PROFILE === '1';
 const tasksShown = Number(process.env.ZORBO_WALK_TASKS || 4);
 const load = () => os.loadavg().map((x) => x.toFixed(1)).join(' ');
 
+// A C++ name without its template arguments and parameters.
+function shortName(name) {
+  let out = '', depth = 0;
+  for (const c of name) {
+    if (c === '<') ++depth;
+    else if (c === '>') depth = Math.max(0, depth - 1);
+    else if (c === '(' && depth === 0 && out && !/operator$/.test(out)) break;
+    else if (depth === 0) out += c;
+  }
+  return out.replace(/^std::__2::__function::__func/, 'std::function') || name;
+}
+
 // The main thread's tasks after the title's first frame, longest first, each
 // with the functions its CPU samples fell in (inclusive, the top ones).
 function tasksOf(events, clockMs, gap) {
@@ -66,7 +78,7 @@ function tasksOf(events, clockMs, gap) {
       const seen = new Set();
       for (let id = s.id; id !== undefined && nodes.has(id); id = nodes.get(id).parent) {
         const f = nodes.get(id).callFrame;
-        const name = f.functionName || '(anonymous)';
+        const name = shortName(f.functionName || '(anonymous)');
         if (seen.has(name)) continue;
         seen.add(name);
         counts.set(name, (counts.get(name) || 0) + 1);

@@ -206,7 +206,9 @@ class SdlWindow : public Window {
 
   void Draw(Engine& e) override {
     lastEngine_ = &e;
+    bool entered = false;
     if (e.SceneLoads() != sceneDrawn_) {
+      entered = drawn_;
       // A new scene: the pictures it shows that were never drawn decode on
       // the worker threads, and a shown window keeps its last frame until
       // they are ready (a few frames at most), so no frame stalls on them.
@@ -225,10 +227,15 @@ class SdlWindow : public Window {
         waited_ = kFirstFrameWaits ? 0 : kMaxWaitFrames;
       }
     }
-    // Without worker threads (the browser) they decode here, a slice a frame;
-    // then they go up, and the frame's strings are rendered, a slice a frame.
+    // Without worker threads (the browser) they decode here, then they go
+    // up, and the frame's strings are rendered: one slice a drawn frame for
+    // all of it, none in the frame that built the scene (a page's one thread
+    // has just paid for that).
+    sliceEnd_ = std::chrono::steady_clock::now() +
+                std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(kDecodeSlice));
     waiting_ = visible_ && waited_ < kMaxWaitFrames &&
-               (pictures::DecodeFor(kDecodeSlice) || UploadSome() || WarmUpOnce() || PrepareSome(e));
+               ((kFirstFrameWaits && entered) || pictures::DecodeFor(kDecodeSlice) || SliceSpent() || UploadSome() ||
+                WarmUpOnce() || SliceSpent() || PrepareSome(e));
     if (waiting_) {
       ++waited_;
       return;
@@ -244,16 +251,18 @@ class SdlWindow : public Window {
 #endif
   }
 
+  // This drawn frame's slice of making ready is used up.
+  bool SliceSpent() const { return kFirstFrameWaits && std::chrono::steady_clock::now() >= sliceEnd_; }
+
   // Once decoded, a browser's pictures go up to the GPU a few a frame too,
   // before the frame that shows them. True while it did some.
   bool UploadSome() {
 #ifdef __EMSCRIPTEN__
     if (toUpload_.empty()) return false;
-    auto start = std::chrono::steady_clock::now();
     while (!toUpload_.empty()) {
       draw_->textures().Get(toUpload_.back());
       toUpload_.pop_back();
-      if (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() >= kDecodeSlice) break;
+      if (SliceSpent()) break;
     }
     return true;
 #else
@@ -266,7 +275,8 @@ class SdlWindow : public Window {
   // something was left.
   bool PrepareSome(Engine& e) {
 #ifdef __EMSCRIPTEN__
-    return !surface_ && !draw_->Prepare(e, kDecodeSlice);
+    const double left = std::chrono::duration<double>(sliceEnd_ - std::chrono::steady_clock::now()).count();
+    return !surface_ && !draw_->Prepare(e, left);
 #else
     (void)e;
     return false;
@@ -531,6 +541,7 @@ class SdlWindow : public Window {
   bool insetsRead_ = false;
   bool pageTold_ = false;
   std::vector<std::string> toUpload_;  // of the frame kept waiting
+  std::chrono::steady_clock::time_point sliceEnd_;  // of this drawn frame's making ready
   int warmed_ = 0;  // steps of WarmUpOnce done
   bool refitLogged_ = false;
   bool visible_ = true;

@@ -21,11 +21,13 @@ test('a first visit on Fast 3G: a small title, then shop and match with no scene
   // task, not its span nor the frames: on this shared machine, with a slowed
   // CPU (its slowing counts as the page's own CPU time) and a software GPU,
   // those swing with the machine's load, from 100 to 280 ms for the same work.
-  // A scene's pictures decode a slice a frame: the shop's all on one frame
-  // took 77 to 99 ms here; the longest task left takes 29 to 53 ms (on a CPU
-  // four times slower, 120 to 210 ms). bench/web/measure.sh reports the frames
-  // and the spans at a slowed CPU.
-  assert.ok(walk.longestTaskCpuMs <= 65, `a task of the main thread took ${walk.longestTaskCpuMs} ms of CPU`);
+  // A scene's pictures decode a slice a frame (the shop's all on one frame
+  // took 77 to 99 ms here), and its frame is made ready over frames (its
+  // strings, its uploads); the walk reads only the trace's new lines (reading
+  // it whole every poll took 29 to 53 ms at the end). The longest task left
+  // takes 13 to 17 ms (37 to 60 on a CPU four times slower).
+  // bench/web/measure.sh --walk reports the gaps and the spans at a slowed CPU.
+  assert.ok(walk.longestTaskCpuMs <= 40, `a task of the main thread took ${walk.longestTaskCpuMs} ms of CPU`);
   // A wait on the network between frames (6 to 20 s) would show in the frames.
   assert.ok(walk.longestGapMs <= 1000, `the page froze for ${walk.longestGapMs} ms`);
   // The shop was tapped before its pictures were in: it waited, drawing.

@@ -19,15 +19,17 @@ std::string Joined(const std::vector<std::string>& prefixes) {
 }  // namespace
 
 AssetState AssetStatus(const std::string& fullPath, const std::string& relative) {
-  if (::access(fullPath.c_str(), F_OK) == 0) return AssetState::Here;
 #ifdef __EMSCRIPTEN__
+  // The download's own count first: a file still coming is asked for every
+  // frame it would show, and each look into the page's file system walks its
+  // path in script. The page writes a file before it counts it in.
   int coming = EM_ASM_INT({ return Module.zorboAssets ? Module.zorboAssets.coming(UTF8ToString($0)) : 0; },
                           relative.c_str());
   if (coming) return AssetState::Coming;
 #else
   (void)relative;
 #endif
-  return AssetState::Missing;
+  return ::access(fullPath.c_str(), F_OK) == 0 ? AssetState::Here : AssetState::Missing;
 }
 
 void WantAssets(const std::vector<std::string>& prefixes) {
