@@ -17,19 +17,17 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 cd "$root"
 only=""
-if [ "${1:-}" = "--draw" ]; then
+bench=""
+case "${1:-}" in
+  --draw) bench=draw_cost.mjs ;;
+  --walk) bench=walk_profile.mjs ;;
+esac
+if [ -n "$bench" ]; then
   shift
   bash scripts/web-build.sh "${1:-build-web}" >/dev/null 2>&1
   WEB="$(cd "${1:-build-web}" && pwd)"
   source scripts/web-browser-env.sh
-  exec node bench/web/draw_cost.mjs ${2:+"$(cd "$2" && pwd)"} "$WEB/site"
-fi
-if [ "${1:-}" = "--walk" ]; then
-  shift
-  bash scripts/web-build.sh "${1:-build-web}" >/dev/null 2>&1
-  WEB="$(cd "${1:-build-web}" && pwd)"
-  source scripts/web-browser-env.sh
-  exec node bench/web/walk_profile.mjs ${2:+"$(cd "$2" && pwd)"} "$WEB/site"
+  exec node "bench/web/$bench" ${2:+"$(cd "$2" && pwd)"} "$WEB/site"
 fi
 if [ "${1:-}" = "--lighthouse" ]; then
   only=lighthouse
