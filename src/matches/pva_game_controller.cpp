@@ -205,6 +205,7 @@ void PVAGameController::OnGameEnd() { StartRoutine(DelayResult(), "DelayResult")
 
 eng::Routine PVAGameController::DelayResult() {
   play = false;
+  if (PauseBtn) PauseBtn->interactable = false;
   if (player) player->OnGameEnd();
   if (com) com->OnGameEnd();
   PlaySfx(Sfx::GameOver);
@@ -271,6 +272,7 @@ void PVAGameController::ContinueForRewards() {
   Show(ResultUI, false);
   Show(RateUsUI, false);
   Show(GameUI, true);
+  if (PauseBtn) PauseBtn->interactable = true;
   engine().SetTimeScale(1);
   canContinue = false;
   if (com) com->OnContinue();

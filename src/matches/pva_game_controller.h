@@ -57,6 +57,7 @@ class PVAGameController : public GameController {
   eng::Panel* GameUI = nullptr;
   eng::Panel* ResultUI = nullptr;  // carries the Animator that plays "DrawResultCardDown"
   eng::Panel* PauseUI = nullptr;
+  eng::Button* PauseBtn = nullptr;  // greyed out from the clock's end: nothing is left to pause
   eng::Panel* RateUsUI = nullptr;
   eng::Panel* Btns = nullptr;
   PlayerController* player = nullptr;

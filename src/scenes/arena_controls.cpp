@@ -101,10 +101,11 @@ MatchHud BuildMatchHud(eng::Engine& e, eng::Node* parent, const HudNames& names,
   return h;
 }
 
-void BuildPauseButton(eng::Engine& e, eng::Node* parent, std::function<void()> onPause) {
+eng::Button* BuildPauseButton(eng::Engine& e, eng::Node* parent, std::function<void()> onPause) {
   eng::Button* b = MakeButton(e, parent, "Pause", kPausePos, kPauseSize, "ui/btn_pause.png", std::move(onPause));
   b->touchArea = kPauseTouch;
   b->anchor = kLeft;
+  return b;
 }
 
 eng::Panel* BuildPausePanel(eng::Engine& e, eng::Node* canvas, std::function<void()> onResume,

@@ -46,7 +46,7 @@ MatchHud BuildMatchHud(eng::Engine& e, eng::Node* parent, const HudNames& names,
 
 // "Pause" button on `parent`, and the full-screen "PauseUI" panel with its
 // "Resume" and "PauseHome" buttons (hidden).
-void BuildPauseButton(eng::Engine& e, eng::Node* parent, std::function<void()> onPause);
+eng::Button* BuildPauseButton(eng::Engine& e, eng::Node* parent, std::function<void()> onPause);
 eng::Panel* BuildPausePanel(eng::Engine& e, eng::Node* canvas, std::function<void()> onResume,
                             std::function<void()> onHome);
 

@@ -112,7 +112,8 @@ void BuildPva(eng::Engine& e) {
   arena::FighterButtons buttons = arena::BuildFighterButtons(e, gameUi->node(), "");
   arena::MatchHud hud = arena::BuildMatchHud(e, gameUi->node(), {"PlayerScoreText", "TimerText", "TimerText_10sec", "Player"},
                                              kBlue, 0.5f, captions);
-  arena::BuildPauseButton(e, gameUi->node(), Call(ctrlNode, [](PVAGameController& c) { c.OnPause(); }));
+  eng::Button* pauseBtn =
+      arena::BuildPauseButton(e, gameUi->node(), Call(ctrlNode, [](PVAGameController& c) { c.OnPause(); }));
 
   // Ready panel: the preview of the player's skin between the skin buttons.
   eng::Panel* readyUi = arena::MakeScreenPanel(e, canvas->node(), "ReadyUI", arena::kDim);
@@ -203,6 +204,7 @@ void BuildPva(eng::Engine& e) {
     c.GameUI = gameUi;
     c.ResultUI = resultUi;
     c.PauseUI = pauseUi;
+    c.PauseBtn = pauseBtn;
     c.RateUsUI = rateUi;
     c.Btns = btns;
     c.player = human;

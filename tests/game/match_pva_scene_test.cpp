@@ -60,6 +60,17 @@ struct SceneFixture {
     ASSERT_TRUE(RunUntil([this] { return c->ResultUI->node()->ActiveSelf() && env.e().TimeScale() == 0; }));
     for (int i = 0; i < 40; ++i) Frame();  // the card drops in
   }
+  // On the result card: closes the interstitial, then continues through a
+  // rewarded ad watched to its end.
+  void CloseTheAdAndContinue() {
+    ASSERT_TRUE(RunUntil([this] { return Has("AdClose"); }));
+    ASSERT_TRUE(Press("AdClose"));
+    Frame();
+    ASSERT_TRUE(Press("Continue"));
+    ASSERT_TRUE(RunUntil([this] { return Has("AdClose"); }));
+    ASSERT_TRUE(Press("AdClose"));
+    Frame();
+  }
 };
 
 }  // namespace
@@ -287,13 +298,7 @@ void PlayAContinuedMatch(SceneFixture& f) {
   f.env.e().Send(ctrl, msg::GetGold, eng::ValueAt{150, {}});
   auto frozen = [&] { return f.c->ResultUI->node()->ActiveSelf() && f.env.e().TimeScale() == 0; };
   ASSERT_TRUE(f.RunUntil(frozen));
-  ASSERT_TRUE(f.RunUntil([&] { return f.Has("AdClose"); }));
-  ASSERT_TRUE(f.Press("AdClose"));
-  f.Frame();
-  ASSERT_TRUE(f.Press("Continue"));
-  ASSERT_TRUE(f.RunUntil([&] { return f.Has("AdClose"); }));
-  ASSERT_TRUE(f.Press("AdClose"));
-  f.Frame();
+  f.CloseTheAdAndContinue();
   ASSERT_TRUE(f.c->Playing());
   f.env.e().Send(ctrl, msg::GetGold, eng::ValueAt{250, {}});
   ASSERT_TRUE(f.RunUntil(frozen));
@@ -415,4 +420,30 @@ TEST(MatchPvaScene, TheAdCardsFollowTheGamesLanguage) {
     ASSERT_TRUE(f.RunUntil([&] { return f.Has("AdClose"); }));
     EXPECT_EQ(text("AdCountdown"), c.earned);
   }
+}
+
+// Once the clock has run out nothing is left to pause: in the second before
+// the card the pause button shows greyed out and takes no press; a continue
+// brings it back.
+TEST(MatchPvaScene, ThePauseButtonGreysOutWhenTheClockHasRunOut) {
+  SceneFixture f(true);
+  f.Load();
+  ASSERT_TRUE(f.Press("Select"));
+  eng::Button* pause = f.env.e().ui().FindButton("Pause");
+  ASSERT_NE(pause, nullptr);
+  EXPECT_TRUE(pause->interactable);
+  ASSERT_TRUE(f.RunUntil([&] { return !f.c->Playing(); }));
+  f.Frame();
+  EXPECT_TRUE(f.c->GameUI->node()->ActiveInHierarchy());  // the arena still shows
+  EXPECT_FALSE(pause->interactable);
+  f.Press("Pause");
+  f.Frame();
+  EXPECT_FALSE(f.c->PauseUI->node()->ActiveSelf());
+  f.CloseTheAdAndContinue();
+  ASSERT_TRUE(f.c->Playing());
+  EXPECT_TRUE(pause->interactable);
+  ASSERT_TRUE(f.Press("Pause"));
+  f.Frame();
+  EXPECT_TRUE(f.c->PauseUI->node()->ActiveSelf());
+  EXPECT_EQ(f.env.e().TimeScale(), 0.0);
 }
