@@ -229,7 +229,7 @@
   const bar = document.createElement('div');
   (function () {
     const track = document.createElement('div');
-    track.style.cssText = 'position:absolute;left:20%;right:20%;top:calc(50% + 1.5em);height:6px;' +
+    track.style.cssText = 'position:absolute;left:20%;right:20%;top:calc(100% - 0.5em);height:6px;' +
       'background:rgba(255,255,255,0.2);border-radius:3px;overflow:hidden';
     bar.style.cssText = 'height:100%;width:0;background:#ffd666';
     track.appendChild(bar);
@@ -512,6 +512,7 @@
       Module.shown = true;
       performance.mark('zorbo: first frame');
       show('');
+      document.getElementById('look').style.display = 'none';
       canvas.classList.remove('waiting');
       // The rest once the title's first frame is out.
       requestAnimationFrame(startDownloads);

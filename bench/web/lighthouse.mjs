@@ -40,7 +40,12 @@ async function once(url) {
   const ms = (id) => Math.round(audit(id).numericValue);
   const lcpItem = ((audit('largest-contentful-paint-element').details || {}).items || [])[0];
   const lcpNode = lcpItem && (lcpItem.node || (lcpItem.items && lcpItem.items[0] && lcpItem.items[0].node));
-  const longTasks = ((audit('long-tasks').details || {}).items || []).map((t) => Math.round(t.duration));
+  // Each long task's simulated ms, with the file it is put down to (the
+  // page's own, the game's, or none that Lighthouse could tell).
+  const longTasks = ((audit('long-tasks').details || {}).items || []).map((t) => {
+    const file = String(t.url || '').split('?')[0].split('/').pop() || 'index.html';
+    return Math.round(t.duration) + ':' + file;
+  });
   return {
     performance: report.categories.performance.score,
     pwa: report.categories.pwa ? report.categories.pwa.score : null,

@@ -551,6 +551,9 @@ const std::vector<void (*)()>& WarmSteps() {
           WarmDb() = nullptr;
         }
       },
+      // (the first statement's parse and its run are apart: each brings much
+      // code in for the first time)
+      [] { Stmt parsedOnly(WarmDb(), "PRAGMA journal_mode=DELETE"); },
       [] { WarmRun("PRAGMA journal_mode=DELETE"); },
       [] { WarmRun("PRAGMA synchronous=FULL"); },
       [] { WarmRun("PRAGMA quick_check"); },
@@ -558,6 +561,8 @@ const std::vector<void (*)()>& WarmSteps() {
       [] {
         WarmRun("BEGIN IMMEDIATE");
         WarmRun(kGuardedSchema);
+      },
+      [] {
         WarmRun(kPlainSchema);
         WarmRun("COMMIT");
       },

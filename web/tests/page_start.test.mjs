@@ -1,5 +1,6 @@
 // How the page starts, in the order a phone's first visit sees it: its
-// progress is painted before any large download begins, that paint stays
+// progress, over the title's layout in the page's own shapes, is painted
+// before any large download begins, that paint stays
 // the largest of the page's own, the game compiles as it streams in, and
 // the progress counts up to the game.
 import test from 'node:test';
@@ -23,6 +24,8 @@ test('the first paint comes before the big downloads, and the game compiles stre
       };
     }
     document.addEventListener('DOMContentLoaded', () => {
+      const look = document.getElementById('look').getBoundingClientRect();
+      window.seen.look = look.width > 0 && look.height > 0;
       const status = document.getElementById('status');
       window.seen.status.push(status.firstChild ? status.firstChild.textContent : '');
       new MutationObserver(() => {
@@ -37,6 +40,7 @@ test('the first paint comes before the big downloads, and the game compiles stre
   await page.waitForFunction(() => Module.shown, null, { timeout: 60000, polling: 50 });
   const r = await page.evaluate(() => ({
     ...window.seen,
+    lookGone: getComputedStyle(document.getElementById('look')).display === 'none',
     fcp: performance.getEntriesByName('first-contentful-paint')[0].startTime,
     requests: performance.getEntriesByType('resource').map((e) => ({ name: e.name.replace(/^.*\//, ''), at: e.startTime })),
   }));
@@ -59,6 +63,9 @@ test('the first paint comes before the big downloads, and the game compiles stre
   assert.deepEqual(pct, [...pct].sort((a, b) => a - b), `progress went back: ${shown}`);
   assert.ok(pct[pct.length - 1] > 0, `progress: ${shown}`);
   assert.equal(r.status[r.status.length - 1], '', 'the progress stayed over the game');
+  // The title's look in the page's own shapes comes with the progress and goes with it.
+  assert.equal(r.look, true, 'no title look while loading');
+  assert.equal(r.lookGone, true, 'the title look stayed over the game');
   assert.deepEqual(errors, []);
   await context.close();
 });
