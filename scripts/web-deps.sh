@@ -27,7 +27,7 @@ sqlite_pkg="better-sqlite3@12.9.0"
 out="$build/deps"
 prefix="$out/prefix"
 stamp="$prefix/.built"
-recipe=4  # raise when the way the libraries are built changes
+recipe=5  # raise when the way the libraries are built changes
 want="$( (echo "$recipe"; cat "$deps/SHA256SUMS" "$root/web/sqlite.sha256" "$root/web/ftmodule.h") | sha256sum | cut -d' ' -f1)"
 if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$want" ]; then exit 0; fi
 
@@ -57,7 +57,10 @@ cm() {  # log name, source folder, then cmake options
 build_sdl() {
   step "SDL2"
   unpack SDL2-2.26.5
-  cm sdl "$out/src/SDL2-2.26.5" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_THREADS=OFF
+  # SDL's own iconv (UTF-8, UTF-16/32, Latin-1) is all it needs: the C
+  # library's brought 150 kB of Asian code-page tables.
+  cm sdl "$out/src/SDL2-2.26.5" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_THREADS=OFF \
+    -DSDL_SYSTEM_ICONV=OFF
 
   # The three need only SDL2.
   (

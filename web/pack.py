@@ -32,6 +32,38 @@ def files_under(top):
     return sorted(out)
 
 
+def same_pixels(a, b):
+    from PIL import Image
+
+    with Image.open(a) as x, Image.open(b) as y:
+        return x.size == y.size and x.convert("RGBA").tobytes() == y.convert("RGBA").tobytes()
+
+
+def recompress_pngs(top, rels):
+    """The title's pictures come with the page: each PNG deflated again by
+    zopflipng, about 6% fewer bytes, kept only if every pixel (alpha too)
+    reads back the same."""
+    zopfli = shutil.which("zopflipng")
+    if not zopfli:
+        print("web: no zopflipng (Debian: zopfli; scripts/web-install-deps.sh installs it)", file=sys.stderr)
+        return False
+    jobs = []
+    for rel in rels:
+        src = os.path.join(top, rel)
+        jobs.append((src, src + ".z", subprocess.Popen([zopfli, "-y", src, src + ".z"], stdout=subprocess.DEVNULL)))
+        if len(jobs) % 4 == 0:
+            jobs[-4][2].wait()
+    for src, out, proc in jobs:
+        if proc.wait() != 0 or not os.path.exists(out):
+            print("web: zopflipng failed on " + src, file=sys.stderr)
+            return False
+        if os.path.getsize(out) < os.path.getsize(src) and same_pixels(src, out):
+            os.replace(out, src)
+        else:
+            os.remove(out)
+    return True
+
+
 def make_icons(src, site):
     """The icon at two sizes, and a maskable one: the icon inside the middle
     four fifths (the part every mask keeps) of a square of its own dark edge."""
@@ -71,6 +103,8 @@ def main(argv):
     for rel in core:
         os.makedirs(os.path.dirname(os.path.join(core_dir, rel)), exist_ok=True)
         shutil.copy2(os.path.join(stage, "all", rel), os.path.join(core_dir, rel))
+    if not recompress_pngs(core_dir, [r for r in core if r.endswith(".png")]):
+        return 1
     packager = "/usr/share/emscripten/tools/file_packager.py"
     if not os.path.exists(packager):
         packager = os.path.join(os.path.dirname(shutil.which("emcc") or ""), "tools", "file_packager.py")
