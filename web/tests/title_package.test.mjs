@@ -37,10 +37,8 @@ test('the title lacks no file on a first visit, in either language', async () =>
     await page.waitForFunction(() => window.Module && Module.shown, null, { timeout: 120000, polling: 50 });
     await page.waitForTimeout(1000);
     const lacked = await page.evaluate(() => window.lacked);
-    // What comes after the title by design: the music, the plain face, and
-    // for a Korean player the Korean title (the first file after the package).
-    const later = (p) => p.startsWith('sounds/music/') || p === 'fonts/NanumGothic.ttf' ||
-      (lang === 'Korean' && p === 'ui/title_kr.png');
+    // What comes after the title by design: the music and the plain face.
+    const later = (p) => p.startsWith('sounds/music/') || p === 'fonts/NanumGothic.ttf';
     assert.deepEqual([...new Set(lacked)].filter((p) => !later(p)), [], `${lang}: the title lacked files`);
     assert.deepEqual(errors, []);
     await context.close();
