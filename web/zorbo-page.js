@@ -424,6 +424,7 @@
     };
     worker.onmessage = (m) => answer(m.data);
     worker.onerror = () => answer(null);
+    setTimeout(() => answer(null), 3000);  // a worker that never answers: the page asks itself
   }
   let software = false;
   // What the game's renderer asks for anyway: no alpha, depth, stencil or
