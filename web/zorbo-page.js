@@ -18,6 +18,12 @@
   const args = params.getAll('arg');
   const script = params.get('script');
   if (script !== null) args.push('--input', '/input.txt');
+  // The progress speaks the language the game will open in: its saved choice
+  // is not read yet, so the flag's, else the browser's (as the game's default).
+  const langAt = args.indexOf('--lang');
+  const korean = langAt >= 0 ? args[langAt + 1] === 'Korean' : /^ko\b/i.test(navigator.language || '');
+  const loadingWords = korean ? '불러오는 중 ' : 'Loading ';
+  if (korean) show(loadingWords + '0%');
 
   // Online: #join=CODE (the link a host shares) opens the game straight into
   // joining that room. The relay is ?relay=URL, else the page's own host at
@@ -222,7 +228,7 @@
       here += Math.min(loaded[k] || 0, titleBytes[k]);
     }
     const pct = Math.floor(100 * here / all);
-    show('Loading ' + pct + '%');
+    show(loadingWords + pct + '%');
     bar.style.width = pct + '%';
     status.appendChild(bar.parentNode);
   }

@@ -70,6 +70,38 @@ test('the first paint comes before the big downloads, and the game compiles stre
   await context.close();
 });
 
+// A phone set to Korean reads the progress in Korean, as the title it opens
+// on; a flag's language comes before the phone's.
+test('the progress speaks the language the game opens in', async () => {
+  const cases = [
+    { locale: 'ko-KR', args: [], words: /^불러오는 중 \d+%$/, pvp: '2인 대결' },
+    { locale: 'ko-KR', args: ['--lang', 'English'], words: /^Loading \d+%$/, pvp: '2 PLAYERS' },
+  ];
+  for (const k of cases) {
+    const { context, page, errors } = await openPage(env.browser, { ...phoneContext(PHONES[1]), locale: k.locale });
+    await page.addInitScript(() => {
+      window.said = [];
+      document.addEventListener('DOMContentLoaded', () => {
+        const status = document.getElementById('status');
+        const note = () => {
+          const t = status.firstChild ? status.firstChild.textContent : '';
+          if (t && t !== window.said[window.said.length - 1]) window.said.push(t);
+        };
+        note();
+        new MutationObserver(note).observe(status, { childList: true, characterData: true, subtree: true });
+      });
+    });
+    await page.goto(pageUrl(env.url, ['--trace', '/trace.jsonl', ...k.args]));
+    const t = await waitForTrace(page, (tr) => values(tr, 'text', 'value', 'node', 'PvpLabel').length > 0, 'the title');
+    await page.waitForFunction(() => Module.shown, null, { timeout: 60000, polling: 50 });
+    const said = await page.evaluate(() => window.said);
+    assert.ok(said.length >= 2 && said.every((w) => k.words.test(w)), `${k.locale} ${k.args}: progress ${said}`);
+    assert.equal(values(t, 'text', 'value', 'node', 'PvpLabel')[0], k.pvp);
+    assert.deepEqual(errors, []);
+    await context.close();
+  }
+});
+
 // The game's start, from its WebAssembly compiled to the title's first frame
 // (the task of the game's first draw call), runs as many short tasks, one an
 // animation frame, none of them a large share of the whole: a page that
