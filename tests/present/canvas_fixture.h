@@ -21,6 +21,13 @@ inline bool HasAsset(const std::string& path) {
   return f != nullptr;
 }
 
+// The window SDL made for the test (the only one).
+inline SDL_Window* OurWindow() {
+  for (Uint32 id = 1; id < 64; ++id)
+    if (SDL_Window* w = SDL_GetWindowFromID(id)) return w;
+  return nullptr;
+}
+
 // A 32-bit surface's pixels, row after row, without the pitch's padding.
 inline std::vector<uint32_t> SurfacePixels(SDL_Surface* s) {
   std::vector<uint32_t> px(size_t(s->w) * size_t(s->h));

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "canvas_fixture.h"
 #include "engine/core/engine.h"
 #include "engine/core/trace.h"
 #include "engine/ui/ui.h"
@@ -56,14 +57,12 @@ TEST(PresentWindow, PressesWaitingForAFrameAreHeldOrDropped) {
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
 
     // The press lands on one waiting tick and its lift on the next.
+    SDL_Window* sw = present_test::OurWindow();
+    ASSERT_NE(sw, nullptr);
     int x = 0, y = 0;  // the window's middle, where the button is
-    for (Uint32 id = 1; id < 64 && !x; ++id)
-      if (SDL_Window* w = SDL_GetWindowFromID(id)) {
-        SDL_GetWindowSize(w, &x, &y);
-        x /= 2;
-        y /= 2;
-      }
-    ASSERT_GT(x, 0);
+    SDL_GetWindowSize(sw, &x, &y);
+    x /= 2;
+    y /= 2;
     SDL_Event down = Mouse(SDL_MOUSEBUTTONDOWN, x, y), up = Mouse(SDL_MOUSEBUTTONUP, x, y);
     SDL_PushEvent(&down);
     k.hold ? win->HoldInput(e) : win->SkipInput(e);

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "canvas_fixture.h"
 #include "engine/core/engine.h"
 #include "engine/input/input_sdl.h"
 #include "engine/draw/render.h"
@@ -70,12 +71,7 @@ void BuildScene(eng::Engine& e) {
 
 using test_support::Shot;
 
-// The window SDL made for us (the only one).
-SDL_Window* OurWindow() {
-  for (Uint32 id = 1; id < 64; ++id)
-    if (SDL_Window* w = SDL_GetWindowFromID(id)) return w;
-  return nullptr;
-}
+using present_test::OurWindow;
 
 }  // namespace
 
